@@ -1,0 +1,7 @@
+#include "alternate/register.h"
+
+namespace wr {
+
+void registerAlternate(Registry& registry) { (void)registry; }
+
+}  // namespace wr

@@ -1,0 +1,7 @@
+#include "hints/register.h"
+
+namespace wr {
+
+void registerHints(Registry& registry) { (void)registry; }
+
+}  // namespace wr

@@ -1,0 +1,7 @@
+#include "items/register.h"
+
+namespace wr {
+
+void registerItems(Registry& registry) { (void)registry; }
+
+}  // namespace wr

@@ -1,0 +1,1 @@
+// The desktop host's sources live in this folder.

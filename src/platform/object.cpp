@@ -1,0 +1,182 @@
+#include "platform/object.h"
+
+#include <algorithm>
+
+#include "platform/animator.h"
+#include "platform/component.h"
+#include "platform/engine.h"
+#include "platform/scene.h"
+
+namespace wr {
+
+// --- ObjectRef: every call on an empty handle does nothing -------------------------
+
+void ObjectRef::setShown(bool shown) const {
+    if (auto o = lock()) o->setShown(shown);
+}
+bool ObjectRef::shown() const {
+    auto o = lock();
+    return o && o->shown();
+}
+std::string ObjectRef::name() const {
+    auto o = lock();
+    return o ? o->name() : std::string{};
+}
+std::string ObjectRef::text() const {
+    auto o = lock();
+    return o && o->text() ? o->text()->value : std::string{};
+}
+void ObjectRef::setText(const std::string& text) const {
+    if (auto o = lock()) o->setText(text);
+}
+std::string ObjectRef::spriteName() const {
+    auto o = lock();
+    return o && o->image() ? o->image()->sprite.name : std::string{};
+}
+void ObjectRef::setSprite(const Sprite& sprite) const {
+    if (auto o = lock()) o->setSprite(sprite);
+}
+float ObjectRef::alpha() const {
+    auto o = lock();
+    return o && o->image() ? o->image()->tint.a : 0.f;
+}
+void ObjectRef::setAlpha(float alpha) const {
+    if (auto o = lock()) o->setAlpha(alpha);
+}
+void ObjectRef::playOneShot(const SoundClip& clip) const {
+    auto o = lock();
+    if (!o || !o->hasSoundSource() || clip.empty() || !o->scene() || !o->scene()->engine()) return;
+    if (auto* audio = o->scene()->engine()->services().audio) audio->playOneShot(clip.name);
+}
+Animator* ObjectRef::animator() const {
+    auto o = lock();
+    return o ? o->animator() : nullptr;
+}
+
+// --- Object -------------------------------------------------------------------------
+
+Object::~Object() = default;
+
+std::string Object::path() const {
+    std::string p = name_;
+    for (Object* o = parent_; o && o->parent_; o = o->parent_) p = o->name_ + "/" + p;
+    return p;
+}
+
+bool Object::shownInScene() const {
+    for (const Object* o = this; o; o = o->parent_)
+        if (!o->shown_ || o->removed_) return false;
+    return true;
+}
+
+void Object::markDirty() const {
+    if (scene_) scene_->markDirty();
+}
+
+namespace {
+// A hidden subtree's animators start over when it is shown again, even within a frame.
+void forgetAnimatorsShown(Object& object) {
+    if (Animator* a = object.animator()) a->wasShown = false;
+    for (auto& child : object.children()) forgetAnimatorsShown(*child);
+}
+}  // namespace
+
+void Object::setShown(bool shown) {
+    if (shown_ == shown) return;
+    shown_ = shown;
+    markDirty();
+    if (!shown) forgetAnimatorsShown(*this);
+}
+
+void Object::setText(const std::string& text) {
+    if (!text_) text_.emplace();
+    if (text_->value == text) return;
+    text_->value = text;
+    markDirty();
+}
+
+void Object::setSprite(const Sprite& sprite) {
+    if (!image_) image_.emplace();
+    if (image_->sprite == sprite) return;
+    image_->sprite = sprite;
+    markDirty();
+}
+
+void Object::setAlpha(float alpha) {
+    if (!image_) image_.emplace();
+    if (image_->tint.a == alpha) return;
+    image_->tint.a = alpha;
+    markDirty();
+}
+
+void Object::setAnimPose(Vec2 offset, float scale) {
+    if (animOffset_ == offset && animScale_ == scale) return;
+    animOffset_ = offset;
+    animScale_ = scale;
+    markDirty();
+}
+
+void Object::setLayoutPosition(Vec3 position) {
+    if (rect_.position.x == position.x && rect_.position.y == position.y && rect_.position.z == position.z) return;
+    rect_.position = position;
+    markDirty();
+}
+
+void Object::setAnchors(Vec2 anchorMin, Vec2 anchorMax) {
+    rect_.anchorMin = anchorMin;
+    rect_.anchorMax = anchorMax;
+    markDirty();
+}
+
+Rect Object::layoutRect() const {
+    Rect parentRect;
+    if (parent_) {
+        parentRect = parent_->layoutRect();
+    } else if (scene_) {
+        parentRect = Rect{0, 0, scene_->canvasSize().x, scene_->canvasSize().y};
+        return parentRect;  // the root spans the canvas
+    }
+    const float ax0 = parentRect.x + rect_.anchorMin.x * parentRect.w;
+    const float ay0 = parentRect.y + rect_.anchorMin.y * parentRect.h;
+    const float ax1 = parentRect.x + rect_.anchorMax.x * parentRect.w;
+    const float ay1 = parentRect.y + rect_.anchorMax.y * parentRect.h;
+    const float w = (ax1 - ax0) + rect_.size.x;
+    const float h = (ay1 - ay0) + rect_.size.y;
+    // The pivot sits at the anchor box's pivot point, moved by the layout position.
+    const float px = ax0 + (ax1 - ax0) * rect_.pivot.x + rect_.position.x + animOffset_.x;
+    const float py = ay0 + (ay1 - ay0) * rect_.pivot.y + rect_.position.y + animOffset_.y;
+    const float sw = w * animScale_, sh = h * animScale_;
+    return Rect{px - rect_.pivot.x * sw, py - rect_.pivot.y * sh, sw, sh};
+}
+
+Vec3 Object::worldPosition() const {
+    const Rect r = layoutRect();
+    const float s = scene_ ? scene_->scale() : 1.f;
+    return Vec3{(r.x + rect_.pivot.x * r.w) * s, (r.y + rect_.pivot.y * r.h) * s, rect_.position.z};
+}
+
+void Object::setWorldPosition(Vec3 position) {
+    const Vec3 now = worldPosition();
+    const float s = scene_ ? scene_->scale() : 1.f;
+    setLayoutPosition(Vec3{rect_.position.x + (position.x - now.x) / s, rect_.position.y + (position.y - now.y) / s,
+                           position.z});
+}
+
+void Object::setAnimator(std::unique_ptr<Animator> animator) { animator_ = std::move(animator); }
+
+Object& Object::addChild(std::shared_ptr<Object> child) {
+    child->parent_ = this;
+    Object& added = *child;
+    children_.push_back(std::move(child));
+    if (scene_) scene_->index(added);
+    markDirty();
+    return added;
+}
+
+void Object::addComponent(std::shared_ptr<Component> component) {
+    component->object_ = this;
+    if (scene_) component->engine_ = scene_->engine();
+    components_.push_back(std::move(component));
+}
+
+}  // namespace wr

@@ -1,0 +1,73 @@
+#pragma once
+// A scene: a tree of objects under an invisible root that spans the canvas, with an
+// index by name so that the many lookups at scene start do not walk the tree.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/types.h"
+
+namespace wr {
+
+class Engine;
+class Registry;
+
+class Scene {
+public:
+    explicit Scene(std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    Object& root() { return *root_; }
+    const Object& root() const { return *root_; }
+    Engine* engine() const { return engine_; }
+
+    // Creates an object under PARENT (the root when null) and returns it.
+    Object& create(const std::string& name, Object* parent = nullptr);
+
+    // The first object named NAME, in tree order, that is shown with all its parents.
+    Object* findShown(std::string_view name) const;
+    // Every object named NAME, shown or not, in tree order.
+    const std::vector<Object*>& all(std::string_view name) const;
+
+    // Resolves every button binding to its component; returns the problems found.
+    std::vector<std::string> resolveBindings(const Registry& registry);
+
+    // Canvas: 750 layout units across narrow screens (aspect below 0.7), 1000 on wider
+    // ones; scale converts layout units to pixels.
+    void setScreen(int width, int height);
+    float scale() const { return scale_; }
+    Vec2 canvasSize() const { return canvas_; }
+    int screenWidth() const { return width_; }
+    int screenHeight() const { return height_; }
+
+    bool dirty() const { return dirty_; }
+    void markDirty() { dirty_ = true; }
+    void clearDirty() { dirty_ = false; }
+
+    // Objects in tree order (root excluded).
+    std::vector<Object*> objects() const;
+
+private:
+    friend class Object;
+    friend class Engine;
+    void index(Object& object);
+    void unindex(Object& object);
+
+    std::string name_;
+    std::shared_ptr<Object> root_;
+    Engine* engine_ = nullptr;
+    std::unordered_map<std::string, std::vector<Object*>> byName_;
+    int width_ = 540, height_ = 960;
+    float scale_ = 0.72f;
+    Vec2 canvas_{750, 1333.3334f};
+    bool dirty_ = true;
+};
+
+}  // namespace wr

@@ -1,0 +1,166 @@
+#pragma once
+// The host as game code sees it: every service the game reaches goes through one of
+// these interfaces. Desktop backends live in platform/ .cpp files; tests use the
+// in-memory ones from memory_services.h.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace wr {
+
+// Developer log: never shown to the player.
+class Log {
+public:
+    virtual ~Log() = default;
+    void info(const std::string& line) { write(false, line); }
+    void error(const std::string& line) { write(true, line); }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+protected:
+    virtual void emit(bool isError, const std::string& line) = 0;
+
+private:
+    void write(bool isError, const std::string& line) {
+        lines_.push_back(line);
+        emit(isError, line);
+    }
+    std::vector<std::string> lines_;
+};
+
+// The persistent store of named 32-bit integers. An absent key reads 0.
+// Writes collect in memory; save() makes all of them durable at once.
+class ProgressStore {
+public:
+    virtual ~ProgressStore() = default;
+    virtual int32_t readInt(const std::string& key) const = 0;
+    virtual void writeInt(const std::string& key, int32_t value) = 0;
+    virtual void save() = 0;
+    virtual void clearAll() = 0;
+    // Every key and value, for the dump and the tests.
+    virtual std::map<std::string, int32_t> all() const = 0;
+};
+
+class Analytics {
+public:
+    virtual ~Analytics() = default;
+    virtual void gameStart() = 0;
+    virtual void gameOver() = 0;
+    virtual void custom(const std::string& name, const std::map<std::string, std::string>& params = {}) = 0;
+    const std::vector<std::string>& sent() const { return sent_; }
+
+protected:
+    void remember(const std::string& name) { sent_.push_back(name); }
+
+private:
+    std::vector<std::string> sent_;
+};
+
+// Opening web addresses, the network's reachability, the share sheet, the clipboard.
+class System {
+public:
+    virtual ~System() = default;
+    virtual void openUrl(const std::string& address) = 0;
+    virtual bool networkReachable() const = 0;
+    virtual void setNetworkOverride(int forced) { (void)forced; }  // -1 none, 0 offline, 1 online
+    // The read-only asset folder, without a trailing separator.
+    virtual std::string assetFolder() const = 0;
+    const std::vector<std::string>& openedUrls() const { return urls_; }
+
+protected:
+    void rememberUrl(const std::string& address) { urls_.push_back(address); }
+
+private:
+    std::vector<std::string> urls_;
+};
+
+// What the share sheet is asked to send.
+struct ShareAction {
+    std::string text;        // empty: no text attached
+    std::string attachment;  // empty: no file attached
+    std::string contentType;
+    friend bool operator==(const ShareAction&, const ShareAction&) = default;
+};
+
+// Builds the send action from the share's three arguments, as every backend must.
+ShareAction buildShareAction(const std::string& text, const std::string& link, const std::string& imagePath);
+
+class ShareSheet {
+public:
+    virtual ~ShareSheet() = default;
+    virtual void share(const std::string& text, const std::string& link, const std::string& imagePath) = 0;
+};
+
+// One-shot sound playback. Missing device: silence.
+class Audio {
+public:
+    virtual ~Audio() = default;
+    virtual void playOneShot(const std::string& clip) = 0;
+    virtual bool hasSound(const std::string& name) const = 0;
+    const std::vector<std::string>& played() const { return played_; }
+
+protected:
+    void remember(const std::string& clip) { played_.push_back(clip); }
+
+private:
+    std::vector<std::string> played_;
+};
+
+// Which sprite names exist. The renderer draws them; the core only needs the names.
+class SpriteCatalog {
+public:
+    virtual ~SpriteCatalog() = default;
+    virtual bool hasSprite(const std::string& name) const = 0;
+};
+
+// Work that another thread (an ad SDK's worker, say) hands to the main thread.
+// The engine drains it once per frame, before components update.
+class MainThreadQueue {
+public:
+    void post(std::function<void()> work) {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(work));
+    }
+    void drain() {
+        std::vector<std::function<void()>> now;
+        {
+            std::lock_guard lock(mutex_);
+            now.swap(pending_);
+        }
+        for (auto& work : now) work();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::function<void()>> pending_;
+};
+
+class Ads;  // platform/ads.h
+
+// Screen size in pixels and the safe area (origin lower-left), as the game sees them.
+struct ScreenInfo {
+    int width = 540;
+    int height = 960;
+    Rect safeArea{0, 0, 540, 960};
+};
+
+// Everything the engine hands to components. Not owned here.
+struct Services {
+    Log* log = nullptr;
+    ProgressStore* store = nullptr;
+    Analytics* analytics = nullptr;
+    System* system = nullptr;
+    ShareSheet* share = nullptr;
+    Audio* audio = nullptr;
+    SpriteCatalog* sprites = nullptr;
+    Ads* ads = nullptr;
+    MainThreadQueue* mainThread = nullptr;
+};
+
+}  // namespace wr

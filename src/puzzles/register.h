@@ -1,0 +1,6 @@
+#pragma once
+#include "platform/registry.h"
+
+namespace wr {
+void registerPuzzles(Registry& registry);
+}  // namespace wr

@@ -1,0 +1,288 @@
+// The engine's core: lookup, delayed calls, lifecycle and execution order, routines,
+// hit-testing and animation events, all on a scene built in code.
+
+#include <gtest/gtest.h>
+
+#include "platform/animator.h"
+#include "platform/engine.h"
+#include "platform/memory_services.h"
+
+namespace wr {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// A probe component that records what the engine does to it.
+struct Probe : Component {
+    static inline std::vector<std::string> journal;
+    std::string tag;
+    int32_t count = 0;
+    void created() override { journal.push_back(tag + ".created"); }
+    void start() override { journal.push_back(tag + ".start"); }
+    void Ping() { ++count; journal.push_back(tag + ".Ping@" + std::to_string(engine().frameCount())); }
+    void Add(int n) { count += n; }
+    void Say(std::string s) { journal.push_back(tag + ".Say " + s); }
+    Routine Twice() {
+        journal.push_back(tag + ".Twice 1@" + std::to_string(engine().frameCount()));
+        co_await nextFrame();
+        journal.push_back(tag + ".Twice 2@" + std::to_string(engine().frameCount()));
+    }
+};
+struct Early : Probe {};
+struct Late : Probe {};
+
+struct CoreTest : ::testing::Test {
+    MemoryHost host;
+    Registry registry;
+    std::unique_ptr<Engine> engine;
+
+    void SetUp() override {
+        Probe::journal.clear();
+        registerEngineComponents(registry);
+        for (auto* name : {"Probe", "Early", "Late"}) {
+            auto b = registry.add<Probe>(name);
+            b.field("tag", &Probe::tag, "label in the journal")
+                .state("count", &Probe::count, "pings so far")
+                .op("Ping", &Probe::Ping, "counts")
+                .op("Add", &Probe::Add, "adds")
+                .op("Say", &Probe::Say, "writes")
+                .routine("Twice", &Probe::Twice, "two steps");
+        }
+        registry.applyExecutionOrder({{"Early", -10}, {"Late", 10}});
+        engine = std::make_unique<Engine>(registry, host.services());
+    }
+
+    Probe& attach(Object& o, const char* type, std::string tag) {
+        auto c = registry.find(type)->instantiate();
+        auto& p = static_cast<Probe&>(*c);
+        p.tag = std::move(tag);
+        o.addComponent(c);
+        return p;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine->frame(kFrame);
+    }
+};
+
+TEST_F(CoreTest, LookupFindsOnlyObjectsShownWithAllTheirParents) {
+    auto scene = std::make_unique<Scene>("T");
+    Object& panel = scene->create("Panel");
+    Object& a = scene->create("Item", &panel);
+    Object& b = scene->create("Item");
+    scene->create("Lonely").setShown(false);
+    Scene* s = scene.get();
+    engine->setScene(std::move(scene));
+
+    EXPECT_EQ(s->findShown("Item"), &a);  // tree order: the one inside Panel comes first
+    panel.setShown(false);
+    EXPECT_EQ(s->findShown("Item"), &b);
+    b.setShown(false);
+    EXPECT_EQ(s->findShown("Item"), nullptr);
+    EXPECT_EQ(s->findShown("Lonely"), nullptr);
+    EXPECT_EQ(s->findShown("Nobody"), nullptr);
+    EXPECT_EQ(s->all("Item").size(), 2u);
+}
+
+TEST_F(CoreTest, DelayedCallsFireOnceAtTheirFrameAndDoNotCancelEachOther) {
+    auto scene = std::make_unique<Scene>("T");
+    Probe& p = attach(scene->create("O"), "Probe", "p");
+    engine->setScene(std::move(scene));
+    frames(1);  // frame 1: start
+    p.invoke("Ping", 1.5);
+    frames(30);
+    p.invoke("Ping", 1.5);
+    frames(59);
+    EXPECT_EQ(p.count, 0);
+    frames(1);  // frame 91 = 1 + 1.5 s
+    EXPECT_EQ(p.count, 1);
+    frames(29);
+    EXPECT_EQ(p.count, 1);
+    frames(1);
+    EXPECT_EQ(p.count, 2);
+    frames(200);
+    EXPECT_EQ(p.count, 2);
+    EXPECT_EQ(Probe::journal.back(), "p.Ping@121");
+}
+
+TEST_F(CoreTest, PendingCallsAndRoutinesDieWithTheirScene) {
+    auto scene = std::make_unique<Scene>("A");
+    Probe& p = attach(scene->create("O"), "Probe", "old");
+    engine->setScene(std::move(scene));
+    frames(1);
+    p.invoke("Ping", 0.5);
+    p.startRoutine("Twice");
+    engine->setScene(std::make_unique<Scene>("B"));
+    frames(60);
+    for (auto& line : Probe::journal) EXPECT_EQ(line.find("old.Ping"), std::string::npos) << line;
+    EXPECT_EQ(std::count(Probe::journal.begin(), Probe::journal.end(), "old.Twice 1@1"), 1);
+    EXPECT_EQ(Probe::journal.back(), "old.Twice 1@1");
+}
+
+TEST_F(CoreTest, StartRunsOnceInExecutionOrderAndWaitsForTheObjectToBeShown) {
+    auto scene = std::make_unique<Scene>("T");
+    attach(scene->create("a"), "Late", "late");
+    attach(scene->create("b"), "Probe", "mid");
+    attach(scene->create("c"), "Early", "early");
+    Object& hidden = scene->create("h");
+    hidden.setShown(false);
+    attach(hidden, "Early", "hidden");
+    engine->setScene(std::move(scene));
+    EXPECT_EQ(Probe::journal, (std::vector<std::string>{"late.created", "mid.created", "early.created"}));
+    frames(2);
+    EXPECT_EQ(Probe::journal, (std::vector<std::string>{"late.created", "mid.created", "early.created", "early.start",
+                                                        "mid.start", "late.start"}));
+    hidden.setShown(true);
+    frames(3);
+    EXPECT_EQ(Probe::journal.back(), "hidden.start");
+    EXPECT_EQ(std::count(Probe::journal.begin(), Probe::journal.end(), "hidden.start"), 1);
+}
+
+TEST_F(CoreTest, RoutineFirstStepRunsAtOnceAndTheNextInTheFollowingFrame) {
+    auto scene = std::make_unique<Scene>("T");
+    Probe& p = attach(scene->create("O"), "Probe", "r");
+    engine->setScene(std::move(scene));
+    frames(1);
+    p.startRoutine("Twice");
+    p.startRoutine("Twice");
+    frames(3);
+    EXPECT_EQ(std::count(Probe::journal.begin(), Probe::journal.end(), "r.Twice 1@1"), 2);
+    EXPECT_EQ(std::count(Probe::journal.begin(), Probe::journal.end(), "r.Twice 2@2"), 2);
+}
+
+TEST_F(CoreTest, TapGoesToTheTopmostObjectThatTakesTapsAndSelectsButtons) {
+    auto scene = std::make_unique<Scene>("T");
+    Probe& p = attach(scene->create("Manager"), "Probe", "m");
+    auto makeButton = [&](const char* name, const char* arg) -> Object& {
+        Object& b = scene->create(name);
+        b.rect().size = {200, 200};
+        b.setTakesTaps(true);
+        b.button().emplace().bindings.push_back(Binding{"Probe", "Say", arg, "", {}});
+        return b;
+    };
+    Object& under = makeButton("Under", "under");
+    Object& cover = scene->create("Cover");  // a panel over the button, shown later
+    cover.rect().size = {300, 300};
+    cover.setTakesTaps(true);
+    cover.setShown(false);
+    Object& decoration = scene->create("Sparkles");  // draws on top but lets taps through
+    decoration.rect().size = {300, 300};
+    auto problems = scene->resolveBindings(registry);
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    engine->setScene(std::move(scene));
+    frames(1);
+
+    const float cx = 270, cy = 480;  // centre of a 540 x 960 screen
+    engine->queueTap(cx, cy);
+    frames(1);
+    EXPECT_EQ(Probe::journal.back(), "m.Say under");
+    EXPECT_EQ(engine->selected().get(), &under);
+
+    cover.setShown(true);
+    Probe::journal.clear();
+    engine->queueTap(cx, cy);
+    frames(1);
+    EXPECT_TRUE(Probe::journal.empty());
+    engine->queueTap(10, 10);  // outside everything
+    frames(1);
+    EXPECT_TRUE(Probe::journal.empty());
+    (void)p;
+}
+
+TEST_F(CoreTest, BindingProblemsAreReported) {
+    auto scene = std::make_unique<Scene>("T");
+    attach(scene->create("M1"), "Probe", "1");
+    attach(scene->create("M2"), "Probe", "2");
+    auto& b = scene->create("B").button().emplace().bindings;
+    b.push_back(Binding{"Nope", "Ping", "", "", {}});
+    b.push_back(Binding{"Early", "Ping", "", "", {}});
+    b.push_back(Binding{"Probe", "Ping", "", "", {}});
+    b.push_back(Binding{"Probe", "Add", "two", "M1", {}});
+    b.push_back(Binding{"Probe", "Fly", "", "M1", {}});
+    auto problems = scene->resolveBindings(registry);
+    ASSERT_EQ(problems.size(), 5u);
+    EXPECT_NE(problems[0].find("unknown component type \"Nope\""), std::string::npos);
+    EXPECT_NE(problems[1].find("no Early component"), std::string::npos);
+    EXPECT_NE(problems[2].find("several Probe components"), std::string::npos);
+    EXPECT_NE(problems[3].find("takes an integer, got \"two\""), std::string::npos);
+    EXPECT_NE(problems[4].find("no operation \"Fly\""), std::string::npos);
+}
+
+TEST_F(CoreTest, AnimationEndsWithAnEventThatHidesItsObject) {
+    struct Fade : Component {
+        void fadeEnd() { self().hide(); }
+    };
+    registry.add<Fade>("Fade").op("fadeEnd", &Fade::fadeEnd, "hides the overlay");
+    auto scene = std::make_unique<Scene>("T");
+    Object& overlay = scene->create("objImg_Fade");
+    overlay.image().emplace();
+    auto anim = std::make_unique<Animator>();
+    AnimState s;
+    s.name = "fade";
+    s.clip.duration = 0.5f;
+    s.clip.alpha = {{0.f, 1.f}, {0.5f, 0.f}};
+    s.clip.events = {{0.5f, "fadeEnd"}};
+    anim->states.push_back(s);
+    anim->defaultState = "fade";
+    overlay.setAnimator(std::move(anim));
+    overlay.addComponent(registry.find("Fade")->instantiate());
+    overlay.setShown(false);
+    engine->setScene(std::move(scene));
+
+    for (int round = 0; round < 2; ++round) {  // shown again, it plays again
+        overlay.setShown(true);
+        frames(16);
+        EXPECT_TRUE(overlay.shown());
+        EXPECT_NEAR(overlay.image()->tint.a, 1.f - 15.f / 30.f, 0.01f);
+        frames(15);
+        EXPECT_FALSE(overlay.shown()) << "round " << round;
+    }
+}
+
+TEST_F(CoreTest, RemovedObjectsReadAsEmptyThroughTheirHandles) {
+    auto scene = std::make_unique<Scene>("T");
+    Object& o = scene->create("Gone");
+    Probe& p = attach(o, "Probe", "p");
+    ObjectRef ref = o.shared_from_this();
+    std::weak_ptr<Component> comp = p.weak_from_this();
+    engine->setScene(std::move(scene));
+    frames(1);
+    p.removeObject(ref);
+    EXPECT_EQ(engine->findShown("Gone"), nullptr);
+    frames(1);
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(comp.expired());
+    ref.show();  // a call on an empty handle does nothing
+    EXPECT_EQ(ref.text(), "");
+}
+
+TEST_F(CoreTest, ObjectsKeptAcrossScenesSurviveALoad) {
+    auto scene = std::make_unique<Scene>("A");
+    Object& banner = scene->create("Banner");
+    Probe& p = attach(banner, "Probe", "b");
+    engine->setScene(std::move(scene));
+    frames(1);
+    p.keepAcrossScenes();
+    engine->setScene(std::make_unique<Scene>("B"));
+    EXPECT_EQ(engine->findShown("Banner"), &banner);
+    frames(1);
+    EXPECT_EQ(std::count(Probe::journal.begin(), Probe::journal.end(), "b.start"), 1);
+}
+
+TEST_F(CoreTest, WorldPositionsAreScreenPixelsAndWriteBackAsLayoutPositions) {
+    auto scene = std::make_unique<Scene>("T");
+    scene->setScreen(750, 1334);
+    Object& strip = scene->create("Strip");
+    Object& panel = scene->create("objPanel1", &strip);
+    panel.setLayoutPosition({-750, 0, 0});
+    Scene* s = scene.get();
+    engine->setScreen(ScreenInfo{1080, 1920, {0, 0, 1080, 1920}});
+    engine->setScene(std::move(scene));
+    EXPECT_FLOAT_EQ(s->scale(), 1080.f / 750.f);
+    Vec3 w = panel.worldPosition();
+    EXPECT_FLOAT_EQ(w.x, 540.f - 1080.f);
+    panel.setWorldPosition({w.x + 108.f, w.y, 0});
+    EXPECT_NEAR(panel.layoutPosition().x, -675.f, 1e-3);
+}
+
+}  // namespace
+}  // namespace wr
