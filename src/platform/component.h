@@ -76,4 +76,16 @@ public:
     ObjectRef currentSelectedGameObject() const { return selectedObject(); }
 };
 
+// Small actions that scene data binds to buttons and animation events where no game
+// rule is involved: opening and closing panels, a fade that hides itself.
+class UiActions : public Component {
+public:
+    void Show(ObjectRef object) { object.show(); }
+    void Hide(ObjectRef object) { object.hide(); }
+    void Toggle(ObjectRef object) { object.setShown(!object.shown()); }
+    void HideSelf() { self().hide(); }
+    void LoadScene(std::string name) { loadScene(name); }
+    void Log(std::string line) { log().info(line); }
+};
+
 }  // namespace wr

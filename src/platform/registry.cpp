@@ -65,6 +65,13 @@ std::vector<std::string> Registry::applyExecutionOrder(const std::vector<std::pa
 
 void registerEngineComponents(Registry& registry) {
     registry.add<EventSystem>("EventSystem");
+    registry.add<UiActions>("UiActions")
+        .op("Show", &UiActions::Show, "shows an object")
+        .op("Hide", &UiActions::Hide, "hides an object")
+        .op("Toggle", &UiActions::Toggle, "shows a hidden object, hides a shown one")
+        .op("HideSelf", &UiActions::HideSelf, "hides the object that carries this component")
+        .op("LoadScene", &UiActions::LoadScene, "loads a scene by name at the end of the frame")
+        .op("Log", &UiActions::Log, "writes a developer-log line");
 }
 
 }  // namespace wr
