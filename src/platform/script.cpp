@@ -1,0 +1,442 @@
+#include "platform/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/dump.h"
+#include "platform/engine.h"
+#include "platform/json.h"
+
+namespace wr {
+
+namespace {
+
+using Result = ScriptRunner::Result;
+using Status = ScriptRunner::Status;
+
+Result ok() { return {}; }
+Result failed(std::string message) { return {Status::Failed, std::move(message), {}}; }
+Result error(std::string message) { return {Status::Error, std::move(message), {}}; }
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+bool toDouble(const std::string& text, double& value) {
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value);
+}
+
+bool toInt(const std::string& text, long& value) {
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && ec == std::errc{} && p == text.data() + text.size();
+}
+
+std::string unescapeLineBreaks(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') {
+            out += '\n';
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::string escapeLineBreaks(const std::string& s) {
+    std::string out;
+    for (char c : s) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+// The one object named NAME, shown or not.
+Object* theOne(Engine& engine, const std::string& name, std::string& why) {
+    auto all = engine.findAll(name);
+    if (all.size() == 1) return all.front();
+    why = all.empty() ? "no object named " + quoted(name) : std::to_string(all.size()) + " objects named " + quoted(name);
+    return nullptr;
+}
+
+// The one live component of type TYPE.
+Component* theComponent(Engine& engine, const std::string& type, std::string& why) {
+    std::vector<Component*> found;
+    for (Component* c : engine.components())
+        if (c->typeName() == type) found.push_back(c);
+    if (found.size() == 1) return found.front();
+    why = found.empty() ? "no live " + type + " component" : std::to_string(found.size()) + " live " + type + " components";
+    return nullptr;
+}
+
+bool splitDotted(const std::string& s, std::string& left, std::string& right) {
+    auto dot = s.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == s.size()) return false;
+    left = s.substr(0, dot);
+    right = s.substr(dot + 1);
+    return true;
+}
+
+}  // namespace
+
+bool splitScriptLine(std::string_view line, std::vector<std::string>& words, std::string& err) {
+    words.clear();
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            std::string word;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
+                    word += line[i + 1];
+                    i += 2;
+                } else if (line[i] == '"') {
+                    closed = true;
+                    ++i;
+                    break;
+                } else {
+                    word += line[i++];
+                }
+            }
+            if (!closed) {
+                err = "unterminated quote";
+                return false;
+            }
+            words.push_back(std::move(word));
+        } else {
+            size_t start = i;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+            words.emplace_back(line.substr(start, i - start));
+        }
+    }
+    return true;
+}
+
+ScriptRunner::ScriptRunner(ScriptHost& host) : host_(host) { addBuiltins(); }
+
+void ScriptRunner::addCommand(const std::string& name, int minArgs, int maxArgs, Command command) {
+    commands_[name] = Spec{minArgs, maxArgs, std::move(command)};
+}
+
+const ScriptRunner::Spec* ScriptRunner::find(const std::vector<std::string>& words, size_t& argStart) const {
+    if (words.empty()) return nullptr;
+    if (words.size() >= 2) {
+        auto two = commands_.find(words[0] + " " + words[1]);
+        if (two != commands_.end()) {
+            argStart = 2;
+            return &two->second;
+        }
+    }
+    auto one = commands_.find(words[0]);
+    if (one == commands_.end()) return nullptr;
+    argStart = 1;
+    return &one->second;
+}
+
+bool ScriptRunner::check(const std::vector<std::string>& words, std::string& err) const {
+    size_t start = 0;
+    const Spec* spec = find(words, start);
+    if (!spec) {
+        err = words.size() >= 2 && words[0] == "expect" ? "unknown expectation " + quoted(words[1])
+                                                        : "unknown command " + quoted(words[0]);
+        return false;
+    }
+    const int args = static_cast<int>(words.size() - start);
+    if (args < spec->minArgs || args > spec->maxArgs) {
+        const std::string name = start == 2 ? words[0] + " " + words[1] : words[0];
+        err = name + " takes " +
+              (spec->minArgs == spec->maxArgs ? std::to_string(spec->minArgs)
+                                              : std::to_string(spec->minArgs) + " to " + std::to_string(spec->maxArgs)) +
+              " argument" + (spec->maxArgs == 1 ? "" : "s") + ", got " + std::to_string(args);
+        return false;
+    }
+    return true;
+}
+
+ScriptRunner::Result ScriptRunner::execute(const std::vector<std::string>& words) {
+    std::string err;
+    if (!check(words, err)) return error(err);
+    size_t start = 0;
+    const Spec* spec = find(words, start);
+    return spec->run(std::vector<std::string>(words.begin() + static_cast<long>(start), words.end()));
+}
+
+int ScriptRunner::runFile(const std::string& path, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << path << ": cannot read the script\n";
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return runText(text.str(), path, err);
+}
+
+int ScriptRunner::runText(const std::string& text, const std::string& fileName, std::ostream& err) {
+    // Every line is checked before anything runs, so a typo at the end costs no play.
+    std::vector<std::pair<int, std::vector<std::string>>> lines;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    bool bad = false;
+    while (std::getline(in, line)) {
+        ++number;
+        std::vector<std::string> words;
+        std::string why;
+        if (!splitScriptLine(line, words, why) || (!words.empty() && !check(words, why))) {
+            err << fileName << ":" << number << ": " << why << "\n";
+            bad = true;
+            continue;
+        }
+        if (!words.empty()) lines.emplace_back(number, std::move(words));
+    }
+    if (bad) return 2;
+    for (auto& [at, words] : lines) {
+        Result r = execute(words);
+        if (!r.output.empty()) std::cout << r.output << "\n";
+        if (r.status == Status::Failed) {
+            err << fileName << ":" << at << ": " << r.message << "\n";
+            return 1;
+        }
+        if (r.status == Status::Error) {
+            err << fileName << ":" << at << ": " << r.message << "\n";
+            return 2;
+        }
+    }
+    return 0;
+}
+
+int ScriptRunner::runInteractive(std::istream& in, std::ostream& out) {
+    std::string line;
+    bool allHeld = true;
+    while (std::getline(in, line)) {
+        std::vector<std::string> words;
+        std::string why;
+        if (!splitScriptLine(line, words, why)) {
+            out << "error: " << why << std::endl;
+            allHeld = false;
+            continue;
+        }
+        if (words.empty()) continue;
+        Result r = execute(words);
+        if (r.status == Status::Ok) {
+            out << (r.output.empty() ? "ok" : r.output) << std::endl;
+        } else {
+            out << (r.status == Status::Failed ? "failed: " : "error: ") << r.message << std::endl;
+            allHeld = false;
+        }
+    }
+    return allHeld ? 0 : 1;
+}
+
+void ScriptRunner::addBuiltins() {
+    auto& h = host_;
+    auto engine = [&h]() -> Engine& { return h.engine(); };
+
+    addCommand("tap", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+        Object* o = engine().findShown(a[0]);
+        if (!o) return error(quoted(a[0]) + " is not shown");
+        const Scene* scene = o->scene();
+        const Rect r = o->layoutRect();
+        const float x = (r.x + r.w / 2) * scene->scale();
+        const float y = static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale();
+        engine().queueTap(x, y);
+        h.frame();
+        return ok();
+    });
+    addCommand("press", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+        Object* o = engine().findShown(a[0]);
+        if (!o) return error(quoted(a[0]) + " is not shown");
+        engine().press(*o);
+        h.frame();
+        return ok();
+    });
+    addCommand("tapat", 2, 2, [&h, engine](const std::vector<std::string>& a) {
+        double x, y;
+        if (!toDouble(a[0], x) || !toDouble(a[1], y)) return error("tapat takes two numbers");
+        engine().queueTap(static_cast<float>(x), static_cast<float>(y));
+        h.frame();
+        return ok();
+    });
+    addCommand("wait", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+        double s;
+        if (!toDouble(a[0], s) || s < 0 || s > 3600) return error("wait takes seconds from 0 to 3600");
+        const double until = engine().time() + s;
+        while (engine().time() + 1e-9 < until) h.frame();
+        return ok();
+    });
+    addCommand("frames", 1, 1, [&h](const std::vector<std::string>& a) {
+        long n;
+        if (!toInt(a[0], n) || n < 0 || n > 1000000) return error("frames takes a count from 0 to 1000000");
+        for (long i = 0; i < n; ++i) h.frame();
+        return ok();
+    });
+    addCommand("load", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+        std::vector<std::string> errors;
+        if (!engine().loadSceneNow(a[0], errors)) {
+            std::string all;
+            for (auto& e : errors) all += (all.empty() ? "" : "\n") + e;
+            return error("cannot load " + quoted(a[0]) + (all.empty() ? "" : ":\n" + all));
+        }
+        h.frame();
+        return ok();
+    });
+    addCommand("restart", 0, 0, [&h](const std::vector<std::string>&) {
+        h.restart();
+        h.frame();
+        return ok();
+    });
+    addCommand("background", 0, 0, [&h, engine](const std::vector<std::string>&) {
+        engine().goToBackground();
+        h.frame();
+        return ok();
+    });
+    addCommand("foreground", 0, 0, [&h, engine](const std::vector<std::string>&) {
+        engine().returnFromBackground();
+        h.frame();
+        return ok();
+    });
+    addCommand("offline", 0, 0, [engine](const std::vector<std::string>&) {
+        engine().services().system->setNetworkOverride(0);
+        return ok();
+    });
+    addCommand("online", 0, 0, [engine](const std::vector<std::string>&) {
+        engine().services().system->setNetworkOverride(1);
+        return ok();
+    });
+    addCommand("call", 1, 2, [&h, engine](const std::vector<std::string>& a) {
+        std::string type, op, why;
+        if (!splitDotted(a[0], type, op)) return error("call takes TYPE.OPERATION");
+        Component* c = theComponent(engine(), type, why);
+        if (!c) return error(why);
+        if (!engine().call(*c, op, a.size() > 1 ? a[1] : "", &why)) return error(why);
+        h.frame();
+        return ok();
+    });
+    addCommand("store", 2, 2, [engine](const std::vector<std::string>& a) {
+        long v;
+        if (!toInt(a[1], v) || v < INT32_MIN || v > INT32_MAX) return error("store takes a 32-bit integer value");
+        engine().services().store->writeInt(a[0], static_cast<int32_t>(v));
+        engine().services().store->save();
+        return ok();
+    });
+    addCommand("store-clear", 0, 0, [engine](const std::vector<std::string>&) {
+        engine().services().store->clearAll();
+        engine().services().store->save();
+        return ok();
+    });
+    addCommand("screenshot", 1, 1, [&h](const std::vector<std::string>& a) {
+        std::string why;
+        if (!h.screenshot(a[0], why)) return error("screenshot " + a[0] + ": " + why);
+        return ok();
+    });
+    addCommand("dump", 1, 1, [engine](const std::vector<std::string>& a) {
+        Result r;
+        const std::string state = dumpState(engine());
+        if (a[0] == "-") {
+            r.output = state;
+            return r;
+        }
+        std::ofstream out(a[0], std::ios::binary);
+        if (!(out << state << "\n")) return error("cannot write " + a[0]);
+        return r;
+    });
+
+    // Expectations.
+    auto ownFlag = [engine](bool wanted) {
+        return [engine, wanted](const std::vector<std::string>& a) {
+            std::string why;
+            Object* o = theOne(engine(), a[0], why);
+            if (!o) return error(why);
+            if (o->shown() == wanted) return ok();
+            return failed("expected " + quoted(a[0]) + (wanted ? " shown" : " hidden") + ", got " +
+                          (o->shown() ? "shown" : "hidden"));
+        };
+    };
+    addCommand("expect shown", 1, 1, ownFlag(true));
+    addCommand("expect hidden", 1, 1, ownFlag(false));
+    addCommand("expect text", 2, 2, [engine](const std::vector<std::string>& a) {
+        std::string why;
+        Object* o = theOne(engine(), a[0], why);
+        if (!o) return error(why);
+        if (!o->text()) return failed("expected text " + quoted(a[1]) + " on " + quoted(a[0]) + ", got no text label");
+        const std::string want = unescapeLineBreaks(a[1]);
+        if (o->text()->value == want) return ok();
+        return failed("expected text " + quoted(a[1]) + ", got " + quoted(escapeLineBreaks(o->text()->value)));
+    });
+    addCommand("expect sprite", 2, 2, [engine](const std::vector<std::string>& a) {
+        std::string why;
+        Object* o = theOne(engine(), a[0], why);
+        if (!o) return error(why);
+        const std::string got = o->image() && !o->image()->sprite.empty() ? o->image()->sprite.name : "none";
+        if (got == a[1]) return ok();
+        return failed("expected sprite " + a[1] + " on " + quoted(a[0]) + ", got " + got);
+    });
+    addCommand("expect alpha", 2, 2, [engine](const std::vector<std::string>& a) {
+        std::string why;
+        Object* o = theOne(engine(), a[0], why);
+        if (!o) return error(why);
+        double want;
+        if (!toDouble(a[1], want)) return error("expect alpha takes a number");
+        const double got = o->image() ? o->image()->tint.a : 1.0;
+        if (std::fabs(got - want) <= 0.001) return ok();
+        return failed("expected alpha " + a[1] + " on " + quoted(a[0]) + ", got " + json::number(got));
+    });
+    addCommand("expect store", 2, 2, [engine](const std::vector<std::string>& a) {
+        long want;
+        if (!toInt(a[1], want)) return error("expect store takes an integer");
+        const int32_t got = engine().services().store->readInt(a[0]);
+        if (got == want) return ok();
+        return failed("expected store " + a[0] + " = " + a[1] + ", got " + std::to_string(got));
+    });
+    addCommand("expect field", 2, 2, [engine](const std::vector<std::string>& a) {
+        std::string type, field, why, got;
+        if (!splitDotted(a[0], type, field)) return error("expect field takes TYPE.FIELD");
+        Component* c = theComponent(engine(), type, why);
+        if (!c) return error(why);
+        if (!readField(engine(), *c, field, got)) return error(type + " has no int, float, bool or string field " + field);
+        double gotNumber, wantNumber;
+        const bool same = got == a[1] || (toDouble(got, gotNumber) && toDouble(a[1], wantNumber) &&
+                                          std::fabs(gotNumber - wantNumber) <= 1e-4 * std::max(1.0, std::fabs(wantNumber)));
+        if (same) return ok();
+        return failed("expected " + a[0] + " = " + a[1] + ", got " + got);
+    });
+    addCommand("expect scene", 1, 1, [engine](const std::vector<std::string>& a) {
+        if (engine().sceneName() == a[0]) return ok();
+        return failed("expected scene " + a[0] + ", got " + engine().sceneName());
+    });
+    addCommand("expect log", 1, 1, [this, engine](const std::vector<std::string>& a) {
+        const auto& lines = engine().services().log->lines();
+        for (size_t i = logCursor_; i < lines.size(); ++i) {
+            if (lines[i] == a[0]) {
+                logCursor_ = i + 1;
+                return ok();
+            }
+        }
+        return failed("expected log line " + quoted(a[0]) + ", got " +
+                      (logCursor_ < lines.size() ? "none among the " + std::to_string(lines.size() - logCursor_) +
+                                                       " lines since the last match (last: " + quoted(lines.back()) + ")"
+                                                 : std::string("no new line")));
+    });
+    addCommand("expect event", 1, 1, [engine](const std::vector<std::string>& a) {
+        for (auto& e : engine().services().analytics->sent())
+            if (e == a[0]) return ok();
+        return failed("expected analytics event " + a[0] + ", got none");
+    });
+    addCommand("expect url", 1, 1, [engine](const std::vector<std::string>& a) {
+        for (auto& u : engine().services().system->openedUrls())
+            if (u == a[0]) return ok();
+        const auto& urls = engine().services().system->openedUrls();
+        return failed("expected url " + a[0] + " opened, got " + (urls.empty() ? std::string("none") : urls.back()));
+    });
+}
+
+}  // namespace wr

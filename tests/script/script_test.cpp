@@ -1,0 +1,186 @@
+// The script runner over a scene built in code: exit statuses, FILE:LINE messages, taps
+// through hit-testing, the log cursor, restart and the dump.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/dump.h"
+#include "platform/engine.h"
+#include "platform/memory_services.h"
+#include "platform/script.h"
+
+namespace wr {
+namespace {
+
+struct Counter : Component {
+    int32_t taps = 0;
+    std::string last;
+    void Tap() {
+        ++taps;
+        log().info("tapped " + std::to_string(taps));
+    }
+    void Note(std::string s) { last = s; }
+};
+
+// The app around the engine as the runner sees it: a restart keeps the store and the
+// log, and builds a fresh engine and scene, as a new process on the same save would.
+struct TestHost : ScriptHost {
+    Registry registry;
+    MemoryHost host;
+    std::unique_ptr<Engine> live;
+    int restarts = 0;
+
+    TestHost() {
+        registerEngineComponents(registry);
+        registry.add<Counter>("Counter")
+            .state("taps", &Counter::taps, "taps so far")
+            .state("last", &Counter::last, "last note")
+            .op("Tap", &Counter::Tap, "counts a tap")
+            .op("Note", &Counter::Note, "keeps a note");
+        boot();
+    }
+    void boot() {
+        live = std::make_unique<Engine>(registry, host.services());
+        auto scene = std::make_unique<Scene>("TitleScene");
+        Object& counter = scene->create("Counter");
+        counter.addComponent(registry.find("Counter")->instantiate());
+        Object& button = scene->create("Big Button");
+        button.rect().size = {300, 300};
+        button.setTakesTaps(true);
+        button.setText("押して\n下さい");
+        button.button().emplace().bindings.push_back(Binding{"Counter", "Tap", "", "", {}});
+        Object& cover = scene->create("Cover");
+        cover.rect().size = {100, 100};
+        cover.rect().position = {-400, 0, 0};  // beside the button, not over it
+        cover.setTakesTaps(true);
+        cover.image().emplace().tint = {0, 0, 0, 0.5f};
+        EXPECT_TRUE(scene->resolveBindings(registry).empty());
+        live->setScene(std::move(scene));
+    }
+    Engine& engine() override { return *live; }
+    void frame() override { live->frame(1.0 / 60.0); }
+    void restart() override {
+        ++restarts;
+        boot();
+    }
+    bool screenshot(const std::string&, std::string& error) override {
+        error = "no renderer in this test";
+        return false;
+    }
+};
+
+struct Run {
+    int status;
+    std::string err;
+};
+
+Run run(TestHost& host, const std::string& script) {
+    ScriptRunner runner(host);
+    std::ostringstream err;
+    int status = runner.runText(script, "t.script", err);
+    return {status, err.str()};
+}
+
+TEST(ScriptRunner, PlaysTapsAndChecksTheState) {
+    TestHost host;
+    auto r = run(host,
+                 "# a comment line\n"
+                 "tap \"Big Button\"   # through hit-testing\n"
+                 "press \"Big Button\"\n"
+                 "expect field Counter.taps 2\n"
+                 "expect log \"tapped 1\"\n"
+                 "expect log \"tapped 2\"\n"
+                 "expect text \"Big Button\" \"押して\\n下さい\"\n"
+                 "expect alpha Cover 0.5\n"
+                 "expect sprite Cover none\n"
+                 "call Counter.Note \"two words\"\n"
+                 "expect field Counter.last \"two words\"\n"
+                 "store k 7\n"
+                 "expect store k 7\n"
+                 "wait 0.5\n"
+                 "expect scene TitleScene\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(host.live->frameCount(), 3 + 30);  // tap, press and call run a frame each
+}
+
+TEST(ScriptRunner, ReportsTheFirstFailedExpectationWithItsLine) {
+    TestHost host;
+    auto r = run(host, "tap \"Big Button\"\nexpect field Counter.taps 3\nexpect field Counter.taps 1\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "t.script:2: expected Counter.taps = 3, got 1\n");
+}
+
+TEST(ScriptRunner, TheLogCursorOnlyMovesForward) {
+    TestHost host;
+    auto r = run(host, "press \"Big Button\"\npress \"Big Button\"\nexpect log \"tapped 2\"\nexpect log \"tapped 1\"\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("t.script:4: expected log line \"tapped 1\""), std::string::npos) << r.err;
+}
+
+TEST(ScriptRunner, BadCommandsStopTheScriptBeforeAnythingRuns) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jump\n", "t.script:1: unknown command \"jump\""},
+        {"frames 1\nexpect colour x\n", "t.script:2: unknown expectation \"colour\""},
+        {"tap\n", "t.script:1: tap takes 1 argument, got 0"},
+        {"tap \"Big Button\n", "t.script:1: unterminated quote"},
+        {"expect shown a b\n", "t.script:1: expect shown takes 1 argument, got 2"},
+    };
+    for (const Case& c : cases) {
+        TestHost host;
+        auto r = run(host, c.script);
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << " gave " << r.err;
+        EXPECT_EQ(host.live->frameCount(), 0) << c.script;
+    }
+    TestHost host;
+    auto r = run(host, "tap Nobody\n");  // well-formed, but the object is not there
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "t.script:1: \"Nobody\" is not shown\n");
+}
+
+TEST(ScriptRunner, RestartKeepsTheSaveAndStartsAFreshScene) {
+    TestHost host;
+    auto r = run(host, "press \"Big Button\"\nstore seen 1\nrestart\nexpect field Counter.taps 0\nexpect store seen 1\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(host.restarts, 1);
+}
+
+TEST(ScriptRunner, InteractiveModeAnswersEveryLineAndGoesOn) {
+    TestHost host;
+    ScriptRunner runner(host);
+    std::istringstream in("press \"Big Button\"\nexpect field Counter.taps 5\nbogus\ndump -\n");
+    std::ostringstream out;
+    EXPECT_EQ(runner.runInteractive(in, out), 1);
+    std::istringstream answers(out.str());
+    std::string line;
+    std::vector<std::string> got;
+    while (std::getline(answers, line)) got.push_back(line);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0], "ok");
+    EXPECT_EQ(got[1], "failed: expected Counter.taps = 5, got 1");
+    EXPECT_EQ(got[2], "error: unknown command \"bogus\"");
+    EXPECT_EQ(got[3].front(), '{');
+    EXPECT_NE(got[3].find("\"taps\":1"), std::string::npos);
+}
+
+TEST(Dump, CarriesObjectsComponentsStoreAndLog) {
+    TestHost host;
+    host.frame();
+    host.live->press(*host.live->findShown("Big Button"));
+    host.host.store.writeInt("GK_door01", 1);
+    const std::string d = dumpState(*host.live);
+    for (const char* part :
+         {"\"scene\":\"TitleScene\"", "\"name\":\"Big Button\",\"path\":\"Big Button\",\"shown\":true,\"shownInScene\":true",
+          "\"text\":\"押して\\n下さい\"", "\"bindings\":[{\"type\":\"Counter\",\"operation\":\"Tap\",\"argument\":\"\"}]",
+          "\"type\":\"Counter\",\"object\":\"Counter\",\"fields\":{\"taps\":1,\"last\":\"\"}", "\"store\":{\"GK_door01\":1}",
+          "\"log\":[\"tapped 1\"]", "\"alpha\":0.5"})
+        EXPECT_NE(d.find(part), std::string::npos) << part << "\nin " << d;
+}
+
+}  // namespace
+}  // namespace wr
