@@ -1,3 +1,28 @@
-#include <cstdio>
+// witchroom: the game's executable.
 
-int main() { std::puts("witchroom"); return 0; }
+#include <iostream>
+
+#include "game/components.h"
+#include "platform/desktop/app.h"
+#include "platform/options.h"
+#include "platform/version.h"
+
+int main(int argc, char** argv) {
+    wr::Options options;
+    std::string error;
+    if (!wr::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
+        std::cerr << "witchroom: " << error << "\n" << wr::usage();
+        return 2;
+    }
+    if (options.help) {
+        std::cout << wr::usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "witchroom " << WR_VERSION << "\n";
+        return 0;
+    }
+    wr::Registry registry;
+    wr::registerGameComponents(registry);
+    return wr::runApp(options, registry);
+}

@@ -1,0 +1,223 @@
+#include "platform/desktop/app.h"
+
+#include <algorithm>
+
+#include <filesystem>
+#include <iostream>
+
+#include "platform/assets.h"
+#include "platform/desktop/desktop_services.h"
+#include "platform/desktop/sdl_host.h"
+#include "platform/desktop/sqlite_store.h"
+#include "platform/engine.h"
+#include "platform/scene_loader.h"
+#include "platform/script.h"
+
+#ifndef WR_SOURCE_ASSETS
+#define WR_SOURCE_ASSETS "assets"
+#endif
+
+namespace wr {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kHeadlessFrame = 1.0 / 60.0;
+constexpr double kLongestFrame = 0.1;  // a stalled window does not make the clock jump
+
+fs::path executableFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : exe.parent_path();
+}
+
+// The asset folder: --assets, else next to the executable, else the source tree's.
+fs::path findAssets(const Options& options) {
+    if (!options.assets.empty()) return options.assets;
+    for (const fs::path& candidate : {executableFolder() / "assets", executableFolder() / "../share/witchroom/assets"})
+        if (fs::is_directory(candidate / "scenes")) return candidate;
+    return WR_SOURCE_ASSETS;
+}
+
+// Everything that lives for one app run; a restart (as after a kill) builds it anew.
+class App : public ScriptHost {
+public:
+    App(const Options& options, const Registry& registry) : options_(options), registry_(registry) {}
+
+    int run() {
+        assetsRoot_ = findAssets(options_);
+        catalog_ = AssetCatalog::scan(assetsRoot_);
+        loader_ = std::make_unique<SceneLoader>(registry_, catalog_);
+        if (options_.checkScenes) return checkScenes();
+
+        dataFolder_ = options_.data.empty() ? userDataFolder() : fs::path(options_.data);
+        std::error_code ec;
+        fs::create_directories(dataFolder_, ec);
+        log_ = std::make_unique<FileLog>(dataFolder_);
+        analytics_ = std::make_unique<JsonlAnalytics>(dataFolder_);
+
+        HostOptions hostOptions;
+        hostOptions.headless = options_.headless;
+        if (options_.screen) {
+            hostOptions.width = options_.screen->first;
+            hostOptions.height = options_.screen->second;
+        }
+        hostOptions.fontPath = options_.font;
+        std::string error;
+        host_ = SdlHost::create(hostOptions, catalog_, *log_, error);
+        if (!host_) {
+            std::cerr << "witchroom: cannot open a window (" << error << "); run with --headless to play without a display\n";
+            return 2;
+        }
+        system_ = std::make_unique<DesktopSystem>(assetsRoot_.string(), options_.headless ? DesktopSystem::Opener{}
+                                                                                          : [this](const std::string& url) {
+                                                                                                host_->openUrl(url);
+                                                                                            });
+        system_->setNetworkOverride(options_.network);
+        share_ = std::make_unique<DesktopShare>(*log_, options_.headless ? DesktopShare::Clipboard{}
+                                                                         : [this](const std::string& text) {
+                                                                               host_->setClipboardText(text);
+                                                                           });
+        if (!boot(options_.scene, error)) return 2;
+
+        if (!options_.script.empty()) return runScript();
+        return playInWindow();
+    }
+
+    // ScriptHost
+    Engine& engine() override { return *engine_; }
+    void frame() override {
+        if (options_.headless) {
+            engine_->frame(kHeadlessFrame);
+            return;
+        }
+        windowFrame();
+    }
+    void restart() override {
+        std::string error;
+        engine_.reset();
+        store_.reset();
+        if (!boot("TitleScene", error)) std::cerr << error << "\n";
+    }
+    bool screenshot(const std::string& path, std::string& error) override {
+        return host_->screenshot(*engine_, path, error);
+    }
+
+private:
+    int checkScenes() {
+        const auto problems = loader_->checkAll();
+        for (auto& p : problems) std::cerr << p << "\n";
+        if (problems.empty()) std::cout << "scenes and sprites under " << assetsRoot_.string() << " are fine\n";
+        return problems.empty() ? 0 : 2;
+    }
+
+    // Opens the save, builds the engine and loads the first scene, as at app start.
+    bool boot(const std::string& scene, std::string& error) {
+        registry_.appStarted();
+        const fs::path save = options_.save.empty() ? dataFolder_ / "progress.db" : fs::path(options_.save);
+        store_ = SqliteStore::open(save, *log_);
+        Services services;
+        services.log = log_.get();
+        services.store = store_.get();
+        services.analytics = analytics_.get();
+        services.system = system_.get();
+        services.share = share_.get();
+        services.audio = &host_->audio();
+        services.sprites = &catalog_;
+        services.mainThread = &mainThread_;
+        engine_ = std::make_unique<Engine>(registry_, services);
+        ScreenInfo screen;
+        screen.width = host_->width();
+        screen.height = host_->height();
+        screen.safeArea = options_.safeArea.value_or(Rect{0, 0, float(screen.width), float(screen.height)});
+        engine_->setScreen(screen);
+        engine_->setSceneFactory([this](const std::string& name, std::vector<std::string>& errors) {
+            return loader_->load(name, errors);
+        });
+        std::vector<std::string> errors;
+        if (!engine_->loadSceneNow(scene, errors)) {
+            std::string all;
+            for (auto& e : errors) all += e + "\n";
+            if (all.empty()) all = "cannot load scene " + scene + "\n";
+            std::cerr << all;
+            if (!options_.headless) host_->showErrorDialog("Witch Room: scene error", all);
+            error = all;
+            return false;
+        }
+        lastTime_ = host_->seconds();
+        return true;
+    }
+
+    int runScript() {
+        ScriptRunner runner(*this);
+        if (options_.script == "-") return runner.runInteractive(std::cin, std::cout);
+        return runner.runFile(options_.script, std::cerr);
+    }
+
+    // One frame in a window: events, the clock, the frame, drawing, pacing.
+    bool windowFrame() {
+        for (const HostEvent& e : host_->poll()) {
+            switch (e.kind) {
+                case HostEventKind::Quit: quit_ = true; break;
+                case HostEventKind::Tap: engine_->queueTap(e.x, e.y); break;
+                case HostEventKind::Background: engine_->goToBackground(); break;
+                case HostEventKind::Foreground: engine_->returnFromBackground(); break;
+                case HostEventKind::Resized: {
+                    ScreenInfo screen = engine_->screen();
+                    screen.width = e.width;
+                    screen.height = e.height;
+                    screen.safeArea = options_.safeArea.value_or(Rect{0, 0, float(e.width), float(e.height)});
+                    engine_->setScreen(screen);
+                    break;
+                }
+            }
+        }
+        const double now = host_->seconds();
+        const double dt = std::min(std::max(now - lastTime_, 0.0), kLongestFrame);
+        lastTime_ = now;
+        engine_->frame(dt);
+        host_->present(*engine_);
+        host_->waitForNextFrame(engine_->targetFrameRate());
+        return !quit_;
+    }
+
+    int playInWindow() {
+        while (windowFrame()) {
+            if (!engine_->loadErrors().empty()) {
+                std::string all;
+                for (auto& e : engine_->loadErrors()) all += e + "\n";
+                std::cerr << all;
+                host_->showErrorDialog("Witch Room: scene error", all);
+                return 2;
+            }
+        }
+        return 0;
+    }
+
+    const Options& options_;
+    const Registry& registry_;
+    fs::path assetsRoot_;
+    fs::path dataFolder_;
+    AssetCatalog catalog_;
+    std::unique_ptr<SceneLoader> loader_;
+    std::unique_ptr<FileLog> log_;
+    std::unique_ptr<JsonlAnalytics> analytics_;
+    std::unique_ptr<DesktopSystem> system_;
+    std::unique_ptr<DesktopShare> share_;
+    std::unique_ptr<SdlHost> host_;
+    std::unique_ptr<SqliteStore> store_;
+    MainThreadQueue mainThread_;
+    std::unique_ptr<Engine> engine_;
+    double lastTime_ = 0;
+    bool quit_ = false;
+};
+
+}  // namespace
+
+int runApp(const Options& options, const Registry& registry) {
+    App app(options, registry);
+    return app.run();
+}
+
+}  // namespace wr

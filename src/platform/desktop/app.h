@@ -1,0 +1,13 @@
+#pragma once
+// The desktop app: wires the engine to SDL2, SQLite and the other desktop services,
+// then plays in a window or runs a script headless.
+
+#include "platform/options.h"
+#include "platform/registry.h"
+
+namespace wr {
+
+// Runs the game as OPTIONS say; returns the process's exit status.
+int runApp(const Options& options, const Registry& registry);
+
+}  // namespace wr
