@@ -1,7 +1,19 @@
 #include "scenes/register.h"
 
+#include "scenes/end_action.h"
+#include "scenes/menu_action.h"
+#include "scenes/safe_area_bounds.h"
+#include "scenes/social.h"
+#include "scenes/title_action.h"
+
 namespace wr {
 
-void registerScenes(Registry& registry) { (void)registry; }
+void registerScenes(Registry& registry) {
+    TitleAction::describe(registry);
+    MenuAction::describe(registry);
+    EndAction::describe(registry);
+    SocialC::describe(registry);
+    SafeAreaBounds::describe(registry);
+}
 
 }  // namespace wr
