@@ -96,6 +96,15 @@ public:
     TypeBuilder& field(const char* name, M T::*member, const char* doc) {
         return addField(name, member, doc, true);
     }
+    // A field reached through an accessor (an element of an array member, say):
+    //   .fieldAt("strHint01", [](HintAction& h) -> std::string& { return h.strHint[0]; }, "...")
+    template <class F>
+    TypeBuilder& fieldAt(const char* name, F access, const char* doc) {
+        using M = std::remove_reference_t<std::invoke_result_t<F, T&>>;
+        type_.fields.push_back(FieldInfo{name, fieldKindOf<M>(), doc, true,
+                                         [access](Component& c) -> void* { return &access(static_cast<T&>(c)); }});
+        return *this;
+    }
     template <class M>
     TypeBuilder& state(const char* name, M T::*member, const char* doc) {
         return addField(name, member, doc, false);

@@ -1,0 +1,36 @@
+#include "hints/hint_action.h"
+
+#include "hints/ad_reward_management.h"
+
+namespace wr {
+
+void HintAction::start() {
+    adRewardManagement = findComponent<AdRewardManagement>("AdReward");
+    if (adRewardManagement.expired())
+        log().error("HintAction: no shown object \"AdReward\" with an AdRewardManagement; hint videos cannot play");
+}
+
+void HintAction::HintOpen() { objPanelHint.show(); }
+
+void HintAction::HintClose() {
+    objPanelHint.hide();
+    objPanelHintStr.hide();
+    objTextMesse.setText(kPrompt);
+}
+
+void HintAction::HintPlay(int hintNo) {
+    if (hintNo >= 0 && hintNo < kHints) objTextHint.setText(strHint[static_cast<size_t>(hintNo)]);
+    if (auto driver = adRewardManagement.lock()) driver->ShowRewardedAd();
+    services().analytics->custom("RewardPlay");
+}
+
+void HintAction::RewardPlay() {
+    if (auto driver = adRewardManagement.lock()) driver->ShowRewardedAd();
+}
+
+void HintAction::HintSet(std::string hintName) {
+    store().writeInt(hintName, 1);
+    store().save();
+}
+
+}  // namespace wr
