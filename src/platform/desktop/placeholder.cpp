@@ -1,1 +1,0 @@
-// The desktop host's sources live in this folder.

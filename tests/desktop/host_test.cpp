@@ -1,0 +1,265 @@
+// The desktop host without a display: a small scene built in code is drawn into a
+// PNG, which is read back and checked where each thing should and should not be.
+//
+// The screen is 375 x 750 pixels, so the canvas is 750 layout units across and one
+// layout unit is half a pixel; the helpers below take screen pixels (origin top-left).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "platform/desktop/sdl_host.h"
+#include "platform/memory_services.h"
+
+namespace wr {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 375, kHeight = 750;
+
+struct PixelBox {
+    int x, y, w, h;
+};
+
+// Places OBJECT (a child of the root) at a screen-pixel box.
+void place(Object& object, PixelBox box) {
+    object.rect().anchorMin = object.rect().anchorMax = object.rect().pivot = Vec2{0, 0};
+    object.rect().position = Vec3{float(box.x) * 2, float(kHeight - box.y - box.h) * 2, 0};
+    object.rect().size = Vec2{float(box.w) * 2, float(box.h) * 2};
+}
+
+// Fills the parent, grown by GROW pixels on every side and moved right by SHIFT pixels.
+void fillParent(Object& object, int grow, int shift = 0) {
+    object.rect().anchorMin = Vec2{0, 0};
+    object.rect().anchorMax = Vec2{1, 1};
+    object.rect().position = Vec3{float(shift) * 2, 0, 0};
+    object.rect().size = Vec2{float(grow) * 4, float(grow) * 4};
+}
+
+Object& rectangle(Scene& scene, const char* name, Color tint, Object* parent = nullptr) {
+    Object& o = scene.create(name, parent);
+    o.image().emplace();
+    o.image()->tint = tint;
+    return o;
+}
+
+Object& label(Scene& scene, const char* name, const std::string& text, PixelBox box, Align align = Align::Center) {
+    Object& o = scene.create(name);
+    place(o, box);
+    o.text().emplace();
+    o.text()->value = text;
+    o.text()->size = 48;  // 24 pixels
+    o.text()->color = Color{1, 1, 1, 1};
+    o.text()->align = align;
+    return o;
+}
+
+constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kYellow{1, 1, 0, 1}, kMagenta{1, 0, 1, 1},
+    kOrange{1, 0.5f, 0, 1}, kCyan{0, 1, 1, 1};
+
+bool sameColour(Rgba got, Rgba want, int tolerance = 3) {
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+           std::abs(got.b - want.b) <= tolerance;
+}
+
+Rgba rgb(Color c) {
+    return Rgba{uint8_t(c.r * 255 + 0.5f), uint8_t(c.g * 255 + 0.5f), uint8_t(c.b * 255 + 0.5f), 255};
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("wr_host_test_" + std::to_string(::getpid()));
+        fs::create_directories(folder_ / "sprites");
+        // A plain white square: the tint alone decides its colour.
+        std::ofstream(folder_ / "sprites" / "white_square.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+            << R"(<rect width="10" height="10" fill="#ffffff"/></svg>)";
+        assets_ = AssetCatalog::scan(folder_);
+        HostOptions options;
+        options.headless = true;
+        options.width = kWidth;
+        options.height = kHeight;
+        std::string error;
+        host_ = SdlHost::create(options, assets_, memory_.log, error);
+        ASSERT_TRUE(host_) << error;
+        engine_ = std::make_unique<Engine>(registry_, memory_.services());
+        ScreenInfo screen;
+        screen.width = kWidth;
+        screen.height = kHeight;
+        screen.safeArea = Rect{0, 0, float(kWidth), float(kHeight)};
+        engine_->setScreen(screen);
+    }
+    void TearDown() override {
+        engine_.reset();
+        host_.reset();
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+
+    PixelImage shoot() {
+        const std::string path = (folder_ / "shot.png").string();
+        std::string error;
+        EXPECT_TRUE(host_->screenshot(*engine_, path, error)) << error;
+        PixelImage image;
+        EXPECT_TRUE(readPng(path, image, error)) << error;
+        return image;
+    }
+
+    int brightPixels(const PixelImage& image, PixelBox box) {
+        int n = 0;
+        for (int y = std::max(0, box.y); y < std::min(image.height, box.y + box.h); ++y)
+            for (int x = std::max(0, box.x); x < std::min(image.width, box.x + box.w); ++x)
+                n += image.at(x, y).r > 128 && image.at(x, y).g > 128 && image.at(x, y).b > 128;
+        return n;
+    }
+
+    fs::path folder_;
+    AssetCatalog assets_;
+    MemoryHost memory_;
+    Registry registry_;
+    std::unique_ptr<SdlHost> host_;
+    std::unique_ptr<Engine> engine_;
+};
+
+TEST_F(HostTest, AnEmptySceneIsTheDarkBackgroundEverywhere) {
+    engine_->setScene(std::make_unique<Scene>("Empty"));
+    const PixelImage image = shoot();
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    const Rgba background = image.at(0, 0);
+    EXPECT_LT(background.r + background.g + background.b, 120);
+    for (const Rgba& p : image.pixels) ASSERT_EQ(p, background);
+}
+
+TEST_F(HostTest, DrawsEachPartWhereItBelongsAndNothingElse) {
+    auto built = std::make_unique<Scene>("Shapes");
+    Scene& s = *built;
+
+    Object& stretched = rectangle(s, "Stretched", kGreen);
+    stretched.image()->sprite = Sprite{"white_square"};
+    place(stretched, {20, 20, 100, 50});
+
+    Object& fitted = rectangle(s, "Fitted", kRed);
+    fitted.image()->sprite = Sprite{"white_square"};
+    fitted.image()->preserveAspect = true;
+    place(fitted, {150, 20, 100, 50});  // the square fits in x 175..225
+
+    place(rectangle(s, "Veil", Color{0, 0, 1, 0.5f}), {20, 100, 100, 50});
+
+    // A clipping window inside a clipping window: only their overlap x 70..120 shows.
+    Object& outer = s.create("Outer");
+    outer.setClipsChildren(true);
+    place(outer, {20, 420, 100, 100});
+    Object& inner = s.create("Inner", &outer);
+    inner.setClipsChildren(true);
+    fillParent(inner, 0, 50);
+    fillParent(rectangle(s, "Wallpaper", kYellow, &inner), 200);
+
+    Object& hidden = rectangle(s, "Hidden", kMagenta);
+    place(hidden, {250, 20, 50, 50});
+    hidden.setShown(false);
+    Object& hiddenParent = s.create("HiddenParent");
+    place(hiddenParent, {250, 100, 50, 50});
+    hiddenParent.setShown(false);
+    fillParent(rectangle(s, "ShownChild", kMagenta, &hiddenParent), 0);
+
+    Object& unknown = rectangle(s, "Unknown", kRed);
+    unknown.image()->sprite = Sprite{"no_such_sprite"};
+    place(unknown, {250, 600, 50, 50});
+
+    place(rectangle(s, "Under", kOrange), {150, 420, 100, 100});
+    Object& over = rectangle(s, "Over", kCyan);
+    place(over, {200, 470, 100, 100});
+
+    // Three lines in a box two characters wide: 魔女 / の部 / 屋.
+    label(s, "Title", "魔女の部屋", {250, 250, 60, 100});
+
+    engine_->setScene(std::move(built));
+    engine_->keepAcrossScenes(over);  // the survivors draw over the scene, whatever its order
+
+    PixelImage image = shoot();
+    const Rgba background = image.at(0, 0);
+    struct Probe {
+        const char* what;
+        int x, y;
+        Rgba want;
+    };
+    const Probe probes[] = {
+        {"stretched sprite, middle", 70, 45, rgb(kGreen)},
+        {"stretched sprite, near a corner", 22, 22, rgb(kGreen)},
+        {"stretched sprite, far corner", 117, 67, rgb(kGreen)},
+        {"left of the stretched sprite", 15, 45, background},
+        {"fitted sprite, middle", 200, 45, rgb(kRed)},
+        {"fitted sprite's box, outside the square", 160, 45, background},
+        {"half-transparent veil", 70, 125,
+         Rgba{uint8_t(background.r / 2), uint8_t(background.g / 2), uint8_t((background.b + 255) / 2), 255}},
+        {"inside both clips", 95, 470, rgb(kYellow)},
+        {"inside the outer clip only", 45, 470, background},
+        {"inside the inner clip only", 140, 470, background},
+        {"above both clips", 95, 410, background},
+        {"hidden object", 275, 45, background},
+        {"shown child of a hidden parent", 275, 125, background},
+        {"unknown sprite", 275, 625, background},
+        {"scene object", 170, 440, rgb(kOrange)},
+        {"survivor over the scene", 220, 490, rgb(kCyan)},
+        {"survivor alone", 280, 550, rgb(kCyan)},
+    };
+    for (const Probe& p : probes)
+        EXPECT_TRUE(sameColour(image.at(p.x, p.y), p.want, 4))
+            << p.what << " at " << p.x << "," << p.y << ": got " << int(image.at(p.x, p.y).r) << ","
+            << int(image.at(p.x, p.y).g) << "," << int(image.at(p.x, p.y).b);
+
+    // The wrapped label: ink on its first and last line, none beside its box.
+    EXPECT_GT(brightPixels(image, {250, 250, 60, 35}), 20);
+    EXPECT_GT(brightPixels(image, {250, 315, 60, 35}), 20);
+    EXPECT_EQ(brightPixels(image, {200, 240, 50, 120}), 0);
+    EXPECT_EQ(brightPixels(image, {310, 240, 50, 120}), 0);
+
+    // The missing sprite is reported once, however often it is drawn.
+    shoot();
+    const auto& lines = memory_.log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("no_such_sprite") != std::string::npos; }),
+              1);
+}
+
+TEST_F(HostTest, LabelsAlignInTheirBox) {
+    struct Case {
+        Align align;
+        PixelBox inked, empty;
+    };
+    const Case cases[] = {
+        {Align::Left, {20, 300, 100, 60}, {220, 300, 135, 60}},
+        {Align::Center, {140, 300, 95, 60}, {20, 300, 80, 60}},
+        {Align::Right, {255, 300, 100, 60}, {20, 300, 135, 60}},
+    };
+    for (const Case& c : cases) {
+        auto built = std::make_unique<Scene>("Label");
+        label(*built, "Word", "扉", {20, 300, 335, 60}, c.align);
+        engine_->setScene(std::move(built));
+        const PixelImage image = shoot();
+        EXPECT_GT(brightPixels(image, c.inked), 20) << int(c.align);
+        EXPECT_EQ(brightPixels(image, c.empty), 0) << int(c.align);
+        // Centred vertically: no ink in the box's top and bottom fifth.
+        EXPECT_EQ(brightPixels(image, {20, 300, 335, 12}), 0) << int(c.align);
+        EXPECT_EQ(brightPixels(image, {20, 348, 335, 12}), 0) << int(c.align);
+    }
+}
+
+TEST_F(HostTest, HeadlessAudioIsSilentSaysSoOnceAndNeverFails) {
+    host_->audio().playOneShot("item_get");
+    host_->audio().playOneShot("item_get");
+    host_->audio().playOneShot("door_open");
+    EXPECT_EQ(host_->audio().played(), (std::vector<std::string>{"item_get", "item_get", "door_open"}));
+    const auto& lines = memory_.log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("audio:", 0) == 0; }),
+              1);
+}
+
+}  // namespace
+}  // namespace wr
