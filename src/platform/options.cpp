@@ -3,6 +3,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "platform/sim_ads.h"
+
 namespace wr {
 
 namespace {
@@ -41,7 +43,11 @@ std::string usage() {
            "  --font PATH            render texts with the font file PATH\n"
            "  --assets DIR           read scenes, sprites and sounds from DIR\n"
            "  --offline, --online    force the network to be unreachable or reachable\n"
-           "  --ads SETTINGS         simulated ad network: fill=F,load=S,reward=S,fail=all|none\n"
+           "  --ads SETTINGS         the simulated ad network, comma-separated: fill=F (share of\n"
+           "                         requests that fill, 0 to 1, default 1), load=S (seconds a\n"
+           "                         load takes, default 1), reward=S (rewarded countdown,\n"
+           "                         default 5), close=S (interstitial close button after S,\n"
+           "                         default 1), fail=all|none, seed=N, type=T, amount=A\n"
            "  --check-scenes         validate every scene file and sprite, exit 0 or 2\n"
            "exit status: 0 success; 1 a script expectation failed; 2 bad usage, script or scene\n";
 }
@@ -71,7 +77,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--data") { if (!value(o.data)) return false; }
         else if (a == "--font") { if (!value(o.font)) return false; }
         else if (a == "--assets") { if (!value(o.assets)) return false; }
-        else if (a == "--ads") { if (!value(o.ads)) return false; }
+        else if (a == "--ads") {
+            if (!value(o.ads)) return false;
+            SimAdSettings settings;
+            if (!parseSimAdSettings(o.ads, settings, error)) return false;
+        }
         else if (a == "--screen") {
             if (!value(v)) return false;
             if (!parseInts(v, 'x', n) || n.size() != 2 || n[0] < 16 || n[1] < 16 || n[0] > 8192 || n[1] > 8192) {

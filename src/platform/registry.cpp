@@ -1,5 +1,7 @@
 #include "platform/registry.h"
 
+#include "platform/ad_overlay.h"
+
 namespace wr {
 
 const char* toString(FieldKind kind) {
@@ -72,6 +74,7 @@ void registerEngineComponents(Registry& registry) {
         .op("HideSelf", &UiActions::HideSelf, "hides the object that carries this component")
         .op("LoadScene", &UiActions::LoadScene, "loads a scene by name at the end of the frame")
         .op("Log", &UiActions::Log, "writes a developer-log line");
+    registerAdOverlay(registry);
 }
 
 }  // namespace wr

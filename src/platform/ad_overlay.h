@@ -1,0 +1,38 @@
+#pragma once
+// Shows the simulated ad network on screen: the banners at their edges and the full-
+// screen cover of a rewarded video or an interstitial, with its countdown and close
+// button. They are objects of the scene that survives loads, drawn above the game and
+// tapped through the usual hit-testing.
+
+#include "platform/engine.h"
+#include "platform/sim_ads.h"
+
+namespace wr {
+
+class AdOverlay {
+public:
+    AdOverlay(Engine& engine, SimAdNetwork& network);
+    // Once per frame, after the network's tick: brings the objects in line with the network.
+    void sync();
+
+    static constexpr const char* kCover = "AdCover";
+    static constexpr const char* kClose = "AdClose";
+    static constexpr const char* kBannerTop = "AdBannerTop";
+    static constexpr const char* kBannerBottom = "AdBannerBottom";
+
+private:
+    Engine& engine_;
+    SimAdNetwork& network_;
+    ObjectRef cover_, countdown_, close_, top_, bottom_;
+};
+
+// The close button's component: closes the ad on screen.
+class AdCoverControl : public Component {
+public:
+    void Close();
+};
+
+// Registers AdCoverControl (the overlay's button binds to it).
+void registerAdOverlay(Registry& registry);
+
+}  // namespace wr
