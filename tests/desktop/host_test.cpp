@@ -251,6 +251,15 @@ TEST_F(HostTest, LabelsAlignInTheirBox) {
     }
 }
 
+// The font's line picture is a pixel taller than its line skip, and an underscore's
+// ink lies wholly in that last row at this size.
+TEST_F(HostTest, UnderscoresOnTheLastLineAreNotCutOff) {
+    auto built = std::make_unique<Scene>("Label");
+    label(*built, "Name", "___", {20, 300, 335, 60});
+    engine_->setScene(std::move(built));
+    EXPECT_GT(brightPixels(shoot(), {20, 300, 335, 60}), 10);
+}
+
 TEST_F(HostTest, HeadlessAudioIsSilentSaysSoOnceAndNeverFails) {
     host_->audio().playOneShot("item_get");
     host_->audio().playOneShot("item_get");

@@ -299,8 +299,12 @@ private:
             lines.emplace_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), color));
             if (lines.back()) width = std::max(width, lines.back()->w);
         }
+        // A line's picture can reach a pixel below the next line's top (low marks like
+        // "_" do): the block is as tall as the lowest ink, not just lines times skip.
         const int skip = TTF_FontLineSkip(font);
-        const int height = skip * static_cast<int>(lines.size());
+        int height = skip * static_cast<int>(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i]) height = std::max(height, static_cast<int>(i) * skip + lines[i]->h);
         if (width <= 0 || height <= 0) return;
         SurfacePtr block = newSurface(width, height);
         if (!block) return;
