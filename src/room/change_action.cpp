@@ -1,0 +1,114 @@
+#include "room/change_action.h"
+
+#include <array>
+#include <charconv>
+#include <string>
+
+namespace wr {
+
+namespace {
+
+constexpr std::array<ObjectRef ChangeAction::*, ChangeAction::kWalls> kPanels = {
+    &ChangeAction::objPanel0, &ChangeAction::objPanel1, &ChangeAction::objPanel2, &ChangeAction::objPanel3};
+
+bool isWall(int wall) { return wall >= 0 && wall < ChangeAction::kWalls; }
+
+// Shortest text that reads back as the same float: "0.5622189", "750", "1152".
+std::string floatText(float value) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return ec == std::errc{} ? std::string(buffer, end) : std::string{};
+}
+
+void placeAt(const ObjectRef& panel, float x) {
+    if (auto o = panel.lock()) o->setLayoutPosition(Vec3{x, 0, 0});
+}
+
+}  // namespace
+
+void ChangeAction::describe(Registry& registry, const char* typeName) {
+    registry.add<ChangeAction>(typeName)
+        .state("timeCounter", &ChangeAction::timeCounter, "seconds left of the running slide, 0 when idle")
+        .field("objPanel0", &ChangeAction::objPanel0, "wall panel 0")
+        .field("objPanel1", &ChangeAction::objPanel1, "wall panel 1")
+        .field("objPanel2", &ChangeAction::objPanel2, "wall panel 2")
+        .field("objPanel3", &ChangeAction::objPanel3, "wall panel 3")
+        .state("pageNo", &ChangeAction::pageNo, "number of the wall shown, 0 to 3")
+        .state("myTransform", &ChangeAction::myTransform, "outgoing panel of the running slide")
+        .state("myTransform2", &ChangeAction::myTransform2, "incoming panel of the running slide")
+        .state("checkLR", &ChangeAction::checkLR, "direction of the running or last slide: 1 left, 0 right")
+        .state("panelSize", &ChangeAction::panelSize, "width of one wall panel in screen pixels")
+        .op("LeftChange", &ChangeAction::LeftChange, "turns to the next wall")
+        .op("RightChange", &ChangeAction::RightChange, "turns to the previous wall");
+}
+
+void ChangeAction::created() { setTargetFrameRate(kFrameRate); }
+
+// The scene data puts wall 0 in view and the others out of it; the wall shown is never
+// saved, so every visit starts facing wall 0.
+void ChangeAction::start() {
+    pageNo = 0;
+    const ScreenInfo shown = screen();
+    log().info("画面横サイズ: " + std::to_string(shown.width));
+    const float aspect = static_cast<float>(shown.width) / static_cast<float>(shown.height);
+    log().info("アスペクト数値: " + floatText(aspect));
+    if (aspect >= kWideAspect) {
+        log().info("iPad\b系");
+        panelSize = static_cast<float>(shown.width) / 1000.f * kPanelWidth;
+    } else {
+        log().info("iPhone&X系");
+        panelSize = static_cast<float>(shown.width);
+    }
+    log().info("パネル画面横サイズ: " + floatText(panelSize));
+}
+
+void ChangeAction::LeftChange() { beginSlide(true); }
+void ChangeAction::RightChange() { beginSlide(false); }
+
+// A press while a slide runs starts it over from the wall still counted as shown: the
+// player's latest press wins, and pageNo only moves at a snap.
+void ChangeAction::beginSlide(bool left) {
+    checkLR = left ? 1 : 0;
+    if (isWall(pageNo)) {
+        placeAt(panel(pageNo), 0);
+        placeAt(panel(incomingWall()), left ? -kPanelWidth : kPanelWidth);
+    }
+    timeCounter = kSlideSeconds;
+}
+
+// The step is a fixed share of the panel per frame, not per second: on a slow frame rate
+// the slide simply covers less ground before the snap finishes it.
+void ChangeAction::update(float frameTime) {
+    if (timeCounter <= 0) return;
+    timeCounter -= frameTime;
+    if (isWall(pageNo)) {
+        myTransform = panel(pageNo);
+        myTransform2 = panel(incomingWall());
+    }
+    const float step = panelSize / kStepsPerPanel;
+    const float dx = turningLeft() ? step : -step;
+    if (auto outgoing = myTransform.lock()) {
+        pos = outgoing->worldPosition();
+        pos.x += dx;
+        outgoing->setWorldPosition(pos);
+    }
+    if (auto incoming = myTransform2.lock()) {
+        pos2 = incoming->worldPosition();
+        pos2.x += dx;
+        incoming->setWorldPosition(pos2);
+    }
+    if (timeCounter > 0) return;
+
+    timeCounter = 0;
+    if (!isWall(pageNo)) return;
+    const int arriving = incomingWall();
+    placeAt(myTransform, turningLeft() ? kPanelWidth : -kPanelWidth);
+    placeAt(myTransform2, 0);
+    pageNo = arriving;
+}
+
+int ChangeAction::incomingWall() const { return turningLeft() ? (pageNo + 1) % kWalls : (pageNo + kWalls - 1) % kWalls; }
+
+ObjectRef ChangeAction::panel(int wall) const { return isWall(wall) ? this->*kPanels[wall] : ObjectRef{}; }
+
+}  // namespace wr
