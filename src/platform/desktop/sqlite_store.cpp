@@ -170,9 +170,9 @@ void SqliteStore::save() {
         }
     }
     if (!saved) {
-        log_.error("progress store: cannot save to " + describe(file_) + " (" + why + "); " +
+        log_.error("progress store: cannot save to " + describe(file_) + " (" + why + "); keeping " +
                    count(pending_.size(), "change") + (clearPending_ ? " and a clear-all" : "") +
-                   " wait in memory for the next save");
+                   " in memory for the next save");
         return;
     }
     pending_.clear();
