@@ -1,0 +1,99 @@
+#pragma once
+// A tiny host for the room tests: the room's components registered as the game
+// registers them, an engine on the in-memory services, and helpers that fill fields the
+// way scene files do.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/engine.h"
+#include "platform/memory_services.h"
+#include "room/register.h"
+
+namespace wr::testing {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+struct RoomTest : ::testing::Test {
+    MemoryHost host;
+    Registry registry;
+    std::unique_ptr<Engine> engine;
+
+    RoomTest() {
+        registerEngineComponents(registry);
+        registerRoom(registry);
+        engine = std::make_unique<Engine>(registry, host.services());
+    }
+
+    Component& attach(Object& object, const char* type) {
+        const ComponentType* info = registry.find(type);
+        EXPECT_NE(info, nullptr) << type;
+        auto component = info->instantiate();
+        object.addComponent(component);
+        return *component;
+    }
+
+    // Fills a field by the name scene files use, with the kind the scene loader would use.
+    template <class M>
+    void set(Component& component, const char* field, M value) {
+        const FieldInfo* info = registry.find(component.typeName())->field(field);
+        ASSERT_NE(info, nullptr) << component.typeName() << "." << field;
+        ASSERT_EQ(info->kind, fieldKindOf<M>()) << component.typeName() << "." << field;
+        ASSERT_TRUE(info->bindable) << component.typeName() << "." << field << " is not for scene data";
+        info->in<M>(component) = std::move(value);
+    }
+
+    // A field as the dump and the scripts read it, scene data or working state.
+    template <class M>
+    M get(Component& component, const char* field) {
+        const FieldInfo* info = registry.find(component.typeName())->field(field);
+        EXPECT_NE(info, nullptr) << component.typeName() << "." << field;
+        if (!info) return M{};
+        EXPECT_EQ(info->kind, fieldKindOf<M>()) << component.typeName() << "." << field;
+        return info->in<M>(component);
+    }
+
+    // Binds every scene-object field to the object of the same name, creating the ones
+    // that are missing (hidden, under PARENT), as "bind = by-name" does in a scene file.
+    void bindByName(Component& component, Scene& scene, Object* parent = nullptr) {
+        for (const FieldInfo& field : registry.find(component.typeName())->fields) {
+            if (!field.bindable || field.kind != FieldKind::Object) continue;
+            const auto& named = scene.all(field.name);
+            Object* target = named.empty() ? nullptr : named.front();
+            if (!target) {
+                target = &scene.create(field.name, parent);
+                target->setShown(false);
+            }
+            field.in<ObjectRef>(component) = target->shared_from_this();
+        }
+    }
+
+    static ObjectRef ref(Object& object) { return object.shared_from_this(); }
+
+    void start(std::unique_ptr<Scene> scene) {
+        auto problems = scene->resolveBindings(registry);
+        ASSERT_TRUE(problems.empty()) << problems.front();
+        engine->setScene(std::move(scene));
+    }
+
+    void call(Component& component, const char* op, const std::string& argument = "") {
+        std::string why;
+        ASSERT_TRUE(engine->call(component, op, argument, &why)) << why;
+    }
+
+    void frames(int n, double dt = kFrame) {
+        for (int i = 0; i < n; ++i) engine->frame(dt);
+    }
+
+    int logged(std::string_view line) const {
+        int n = 0;
+        for (const auto& l : host.log.lines())
+            if (l == line) ++n;
+        return n;
+    }
+};
+
+}  // namespace wr::testing
