@@ -51,9 +51,9 @@ public:
     ObjectRef objBtnHint11;
     Sprite spr0, spr1, spr2, spr3, spr4;
     std::string strCode;  // the digits read on the last rose or freezer tap
+    std::string strEng;   // the letters read on the last door tap
     SoundClip se6btn;
     SoundClip seUnlock;
-    std::string strEng;  // the letters read on the last door tap
 
 private:
     void tapDial(const CodeLock& lock);
