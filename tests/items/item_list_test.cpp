@@ -113,6 +113,8 @@ struct Removal {
     int selectedAfter;
 };
 
+void PrintTo(const Removal& r, std::ostream* os) { *os << r.what; }
+
 class RemovalTest : public BarTest, public ::testing::WithParamInterface<Removal> {};
 
 TEST_P(RemovalTest, LeavesTheBarPackedWithTheVacatedSlotEmpty) {
