@@ -24,6 +24,8 @@ const std::vector<std::pair<std::string, int>> kExecutionOrder = {
 
 }  // namespace
 
+const std::vector<std::pair<std::string, int>>& executionOrder() { return kExecutionOrder; }
+
 void registerGameComponents(Registry& registry) {
     registerEngineComponents(registry);
     registerItems(registry);
