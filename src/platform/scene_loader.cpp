@@ -3,6 +3,7 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <fstream>
@@ -57,9 +58,10 @@ const char* describe(const toml::node& n) {
     }
 }
 
+// Numbers as the layout and the clips use them: inf and nan are not among them.
 std::optional<double> number(const toml::node& n) {
     if (auto i = n.as_integer()) return static_cast<double>(i->get());
-    if (auto f = n.as_floating_point()) return f->get();
+    if (auto f = n.as_floating_point(); f && std::isfinite(f->get())) return f->get();
     return std::nullopt;
 }
 
@@ -183,15 +185,17 @@ private:
     }
     void problem(const Written& at, std::string text) { problem(*at.file, at.line, std::move(text)); }
 
-    // In file order, then line order; the same problem reached twice (every object of an
-    // include with a bad parent) is told once.
+    // In file order, then line order, one line each; the same problem reached twice (every
+    // object of an include with a bad parent) is told once.
     void flush(std::vector<std::string>& errors) {
         std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) {
             return a.file != b.file ? a.file < b.file : a.line < b.line;
         });
         std::vector<std::string> lines;
         for (const auto& p : problems_) {
-            std::string line = files_[p.file].shown + ":" + std::to_string(p.line) + ": " + p.text;
+            std::string text;
+            for (char c : p.text) text += c == '\n' ? std::string("\\n") : c == '\t' ? std::string(" ") : std::string(1, c);
+            std::string line = files_[p.file].shown + ":" + std::to_string(p.line) + ": " + text;
             if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
         }
         errors.insert(errors.end(), lines.begin(), lines.end());
@@ -342,6 +346,13 @@ private:
         return found;
     }
 
+    bool wellFormed(const Written& ref, std::string_view role) {
+        const bool ok = !ref.text.empty() && ref.text.front() != '/' && ref.text.back() != '/' &&
+                        ref.text.find("//") == std::string::npos;
+        if (!ok) problem(ref, std::string(role) + ": " + inQuotes(ref.text) + " is not an object name or path");
+        return ok;
+    }
+
     static std::string paths(const std::vector<Object*>& objects) {
         std::vector<std::string> out;
         for (Object* o : objects) out.push_back(o->path());
@@ -351,11 +362,7 @@ private:
     // One object by REF, or null with the problem told (a missing one not told while
     // some file could not be read: it may well be in there).
     Object* one(const Written& ref, std::string_view role) {
-        if (ref.text.empty() || ref.text.front() == '/' || ref.text.back() == '/' ||
-            ref.text.find("//") != std::string::npos) {
-            problem(ref, std::string(role) + " " + inQuotes(ref.text) + " is not an object name or path");
-            return nullptr;
-        }
+        if (!wellFormed(ref, role)) return nullptr;
         const auto found = match(ref.text);
         if (found.size() == 1) return found.front();
         if (found.empty()) {
@@ -426,7 +433,7 @@ private:
             }
             ref = Written{n->as_string()->get(), entry.file, lineOf(*n)};
         }
-        if (!ref) return nullptr;
+        if (!ref || !wellFormed(*ref, "parent")) return nullptr;
         if (!match(ref->text).empty()) {
             Object* found = one(*ref, "parent");
             if (found) parentUses_.push_back(ParentUse{*ref, found});
@@ -636,6 +643,10 @@ private:
                 if (auto i = v->as_integer()) {
                     b.argument = std::to_string(i->get());
                     pending.arg = PendingBinding::Arg::Int;
+                    if (i->get() < std::numeric_limits<int32_t>::min() || i->get() > std::numeric_limits<int32_t>::max()) {
+                        problem(file, lineOf(*v), "arg " + b.argument + " does not fit a 32-bit integer");
+                        usable = false;
+                    }
                 } else if (auto s = v->as_string()) {
                     b.argument = s->get();
                     pending.arg = PendingBinding::Arg::String;
@@ -829,21 +840,26 @@ private:
     }
 
     void resolveByName(const PendingByName& p) {
+        std::vector<std::string> missing;
         for (const FieldInfo& f : p.type->fields) {
             if (!f.bindable) continue;
             if (f.kind != FieldKind::Object && f.kind != FieldKind::Text && f.kind != FieldKind::Image) continue;
             if (std::find(p.given.begin(), p.given.end(), f.name) != p.given.end()) continue;
             const Written at{f.name, p.file, p.line};
             const auto& named = scene_->all(f.name);
-            const std::string what = "bind = \"by-name\": " + p.type->name + "." + f.name;
             if (named.size() == 1) assign(PendingField{p.component, p.type, &f, {}}, *named.front(), at);
-            else if (named.empty()) {
-                if (!incomplete_) problem(at, what + " finds no object named " + inQuotes(f.name));
-            } else {
-                problem(at, what + " finds " + std::to_string(named.size()) + " objects named " + inQuotes(f.name) + " (" +
-                                paths(named) + "); set it with a path");
-            }
+            else if (named.empty()) missing.push_back(f.name);
+            else
+                problem(at, "bind = \"by-name\": " + p.type->name + "." + f.name + " finds " + std::to_string(named.size()) +
+                                " objects named " + inQuotes(f.name) + " (" + paths(named) + "); set it with a path");
         }
+        // One line for them all: a close-up not yet written leaves dozens of names open.
+        if (missing.size() == 1 && !incomplete_)
+            problem(*p.file, p.line, "bind = \"by-name\": " + p.type->name + "." + missing.front() +
+                                         " finds no object named " + inQuotes(missing.front()));
+        else if (!missing.empty() && !incomplete_)
+            problem(*p.file, p.line, "bind = \"by-name\": " + std::to_string(missing.size()) + " fields of " + p.type->name +
+                                         " find no object of their name: " + join(missing, ", "));
     }
 
     // --- Button bindings --------------------------------------------------------------------------
@@ -896,8 +912,18 @@ private:
         };
         std::shared_ptr<Component> target;
         if (!p.target.text.empty()) {
-            Object* carrier = one(p.target, "binding target");
-            if (!carrier) return;
+            // By plain name, as Scene::resolveBindings would have it.
+            const auto& named = scene_->all(p.target.text);
+            if (named.size() != 1) {
+                if (named.size() > 1)
+                    problem(p.target, "binding target: " + inQuotes(p.target.text) + " names " + std::to_string(named.size()) +
+                                          " objects (" + paths(named) + "); a target's name must be unique");
+                else if (!incomplete_)
+                    problem(p.target, "binding target: no object " + inQuotes(p.target.text) +
+                                          (p.target.text.find('/') != std::string::npos ? " (give a plain name, not a path)" : ""));
+                return;
+            }
+            Object* carrier = named.front();
             target = ofType(*carrier);
             if (!target) {
                 problem(p.target, "binding target " + inQuotes(p.target.text) + " carries no " + b.type + " component");
@@ -969,177 +995,180 @@ private:
         }
         unknownKeys(file, *t, {"default", "parameters", "state", "transition"}, "an animator");
         auto anim = std::make_unique<Animator>();
+        parameters(file, *t, *anim);
 
-        if (const toml::node* p = t->get("parameters")) {
-            if (const toml::table* params = p->as_table()) {
-                for (auto&& [key, value] : *params) {
-                    if (!value.is_boolean())
-                        problem(file, lineOf(key, value), "animator parameter " + inQuotes(key.str()) + " must be true or false");
-                    else anim->parameters[std::string(key.str())] = value.as_boolean()->get();
-                }
-            } else {
-                problem(file, lineOf(*p), "animator.parameters must be a table of names and bools");
-            }
-        }
-
-        std::vector<std::pair<std::string, uint32_t>> nexts;
-        std::vector<std::pair<std::string, uint32_t>> events;
-        bool needsImage = false;
-        const toml::node* statesNode = t->get("state");
-        const toml::array* states = statesNode ? statesNode->as_array() : nullptr;
-        if (statesNode && !states)
-            problem(file, lineOf(*statesNode), "animator.state must be a list of tables, each written [[object.animator.state]]");
-        if (states) {
-            for (const toml::node& element : *states) {
+        std::vector<Written> nexts, events;
+        if (const toml::node* list = t->get("state")) {
+            if (!list->is_array())
+                problem(file, lineOf(*list), "animator.state must be a list of tables, each written [[object.animator.state]]");
+            for (const toml::node& element : list->is_array() ? *list->as_array() : kNoNodes) {
                 const toml::table* s = element.as_table();
-                if (!s) {
-                    problem(file, lineOf(element), "an animator state must be a table");
-                    continue;
-                }
-                unknownKeys(file, *s,
-                            {"name", "duration", "loop", "sprites", "offset", "scale", "alpha", "events", "next"},
-                            "an animator state");
-                AnimState state;
-                const toml::node* name = s->get("name");
-                if (!name || !name->is_string() || name->as_string()->get().empty()) {
-                    problem(file, name ? lineOf(*name) : lineOf(*s), "an animator state needs a name");
-                } else {
-                    state.name = name->as_string()->get();
-                    if (anim->state(state.name))
-                        problem(file, lineOf(*name), "animator state " + inQuotes(state.name) + " is defined twice");
-                }
-                if (const toml::node* d = s->get("duration")) {
-                    auto v = number(*d);
-                    if (!v || *v <= 0) problem(file, lineOf(*d), "state.duration must be a number of seconds above 0");
-                    else state.clip.duration = static_cast<float>(*v);
-                }
-                if (const toml::node* l = s->get("loop")) {
-                    if (!l->is_boolean()) problem(file, lineOf(*l), "state.loop must be true or false");
-                    else state.clip.loop = l->as_boolean()->get();
-                }
-                if (const toml::node* x = s->get("next")) {
-                    if (!x->is_string()) problem(file, lineOf(*x), "state.next must be a state name");
-                    else if (!x->as_string()->get().empty()) {
-                        state.next = x->as_string()->get();
-                        nexts.emplace_back(state.next, lineOf(*x));
-                    }
-                }
-                Clip& clip = state.clip;
-                keys<std::string>(file, *s, "sprites", 2, clip.sprites,
-                                  [&](const toml::array& k, uint32_t line) -> std::optional<std::string> {
-                                      const toml::node& v = *k.get(1);
-                                      if (!v.is_string()) {
-                                          problem(file, line, "state.sprites keys are [time, sprite name]");
-                                          return std::nullopt;
-                                      }
-                                      if (!resource(file, line, v.as_string()->get(), true, "animator frame"))
-                                          return std::nullopt;
-                                      return v.as_string()->get();
-                                  });
-                keys<Vec2>(file, *s, "offset", 3, clip.offset, [&](const toml::array& k, uint32_t line) -> std::optional<Vec2> {
-                    auto x = number(*k.get(1)), y = number(*k.get(2));
-                    if (!x || !y) {
-                        problem(file, line, "state.offset keys are [time, x, y]");
-                        return std::nullopt;
-                    }
-                    return Vec2{static_cast<float>(*x), static_cast<float>(*y)};
-                });
-                for (auto [key, track] : {std::pair{"scale", &clip.scale}, std::pair{"alpha", &clip.alpha}}) {
-                    const std::string what = key;
-                    keys<float>(file, *s, key, 2, *track, [&](const toml::array& k, uint32_t line) -> std::optional<float> {
-                        auto v = number(*k.get(1));
-                        if (!v) {
-                            problem(file, line, "state." + what + " keys are [time, " + what + "]");
-                            return std::nullopt;
-                        }
-                        return static_cast<float>(*v);
-                    });
-                }
-                std::vector<Key<std::string>> eventKeys;
-                keys<std::string>(file, *s, "events", 2, eventKeys,
-                                  [&](const toml::array& k, uint32_t line) -> std::optional<std::string> {
-                                      const toml::node& v = *k.get(1);
-                                      if (!v.is_string() || v.as_string()->get().empty()) {
-                                          problem(file, line, "state.events keys are [time, operation name]");
-                                          return std::nullopt;
-                                      }
-                                      events.emplace_back(v.as_string()->get(), line);
-                                      return v.as_string()->get();
-                                  });
-                for (auto& k : eventKeys) clip.events.push_back(AnimEvent{k.time, k.value});
-                needsImage = needsImage || !clip.sprites.empty() || !clip.alpha.empty();
-                anim->states.push_back(std::move(state));
+                if (!s) problem(file, lineOf(element), "an animator state must be a table");
+                else state(file, *s, *anim, nexts, events);
             }
         }
         if (anim->states.empty()) problem(file, lineOf(*t), "an animator needs at least one [[object.animator.state]]");
 
         if (const toml::node* d = t->get("default")) {
-            if (!d->is_string() || !anim->state(d->as_string()->get())) {
-                if (!anim->states.empty())
-                    problem(file, lineOf(*d), "animator.default must name one of its states");
-            } else {
-                anim->defaultState = d->as_string()->get();
-            }
+            if (d->is_string() && anim->state(d->as_string()->get())) anim->defaultState = d->as_string()->get();
+            else if (!anim->states.empty()) problem(file, lineOf(*d), "animator.default must name one of its states");
         } else if (!anim->states.empty()) {
             problem(file, lineOf(*t), "an animator needs default, the state it starts in");
         }
-        for (auto& [next, line] : nexts)
-            if (!anim->state(next)) problem(file, line, "state.next: no state " + inQuotes(next));
+        for (const Written& next : nexts)
+            if (!anim->state(next.text)) problem(next, "state.next: no state " + inQuotes(next.text));
 
-        if (const toml::node* tn = t->get("transition")) {
-            const toml::array* list = tn->as_array();
-            if (!list)
-                problem(file, lineOf(*tn),
+        if (const toml::node* list = t->get("transition")) {
+            if (!list->is_array())
+                problem(file, lineOf(*list),
                         "animator.transition must be a list of tables, each written [[object.animator.transition]]");
-            for (size_t i = 0; list && i < list->size(); ++i) {
-                const toml::node& element = *list->get(i);
+            for (const toml::node& element : list->is_array() ? *list->as_array() : kNoNodes) {
                 const toml::table* tr = element.as_table();
-                if (!tr) {
-                    problem(file, lineOf(element), "a transition must be a table");
-                    continue;
-                }
-                unknownKeys(file, *tr, {"from", "to", "when"}, "a transition");
-                Transition transition;
-                bool ok = true;
-                for (auto [key, into] : {std::pair{"from", &transition.from}, std::pair{"to", &transition.to},
-                                         std::pair{"when", &transition.when}}) {
-                    const toml::node* v = tr->get(key);
-                    if (!v || !v->is_string()) {
-                        problem(file, v ? lineOf(*v) : lineOf(*tr), std::string("a transition needs ") + key + ", a string");
-                        ok = false;
-                        continue;
-                    }
-                    *into = v->as_string()->get();
-                    const std::string k = key;
-                    const bool known = k == "when" ? anim->parameters.count(*into) > 0
-                                                   : (k == "from" && *into == "*") || anim->state(*into) != nullptr;
-                    if (!known) {
-                        problem(file, lineOf(*v),
-                                k == "when" ? "transition.when: no parameter " + inQuotes(*into) + " in animator.parameters"
-                                            : "transition." + k + ": no state " + inQuotes(*into));
-                        ok = false;
-                    }
-                }
-                if (ok) anim->transitions.push_back(std::move(transition));
+                if (!tr) problem(file, lineOf(element), "a transition must be a table");
+                else transition(file, *tr, *anim);
             }
         }
 
-        // Events run an operation of a component on this same object, with no argument.
-        for (auto& [op, line] : events) {
+        checkEvents(events, o);
+        bool changesImage = false;
+        for (const AnimState& s : anim->states) changesImage = changesImage || !s.clip.sprites.empty() || !s.clip.alpha.empty();
+        // Without an image of its own the engine would conjure a plain white one to animate.
+        if (changesImage && !o.image())
+            problem(file, lineOf(*t), "the animator changes sprites or alpha, so " + inQuotes(o.name()) + " needs an image");
+        o.setAnimator(std::move(anim));
+    }
+
+    static inline const toml::array kNoNodes{};
+
+    void parameters(const SourceFile& file, const toml::table& t, Animator& anim) {
+        const toml::node* p = t.get("parameters");
+        if (!p) return;
+        const toml::table* params = p->as_table();
+        if (!params) {
+            problem(file, lineOf(*p), "animator.parameters must be a table of names and bools");
+            return;
+        }
+        for (auto&& [key, value] : *params) {
+            if (!value.is_boolean())
+                problem(file, lineOf(key, value), "animator parameter " + inQuotes(key.str()) + " must be true or false");
+            else anim.parameters[std::string(key.str())] = value.as_boolean()->get();
+        }
+    }
+
+    void state(const SourceFile& file, const toml::table& s, Animator& anim, std::vector<Written>& nexts,
+               std::vector<Written>& events) {
+        unknownKeys(file, s, {"name", "duration", "loop", "sprites", "offset", "scale", "alpha", "events", "next"},
+                    "an animator state");
+        AnimState state;
+        const toml::node* name = s.get("name");
+        if (!name || !name->is_string() || name->as_string()->get().empty()) {
+            problem(file, name ? lineOf(*name) : lineOf(s), "an animator state needs a name");
+        } else {
+            state.name = name->as_string()->get();
+            if (anim.state(state.name)) problem(file, lineOf(*name), "animator state " + inQuotes(state.name) + " is defined twice");
+        }
+        if (const toml::node* d = s.get("duration")) {
+            auto v = number(*d);
+            if (!v || *v <= 0) problem(file, lineOf(*d), "state.duration must be a number of seconds above 0");
+            else state.clip.duration = static_cast<float>(*v);
+        }
+        if (const toml::node* l = s.get("loop")) {
+            if (!l->is_boolean()) problem(file, lineOf(*l), "state.loop must be true or false");
+            else state.clip.loop = l->as_boolean()->get();
+        }
+        if (const toml::node* x = s.get("next")) {
+            if (!x->is_string()) problem(file, lineOf(*x), "state.next must be a state name");
+            else if (!x->as_string()->get().empty()) {
+                state.next = x->as_string()->get();
+                nexts.push_back(Written{state.next, &file, lineOf(*x)});
+            }
+        }
+
+        Clip& clip = state.clip;
+        keys<std::string>(file, s, "sprites", 2, clip.sprites,
+                          [&](const toml::array& k, uint32_t line) -> std::optional<std::string> {
+                              const toml::node& v = *k.get(1);
+                              if (!v.is_string()) {
+                                  problem(file, line, "state.sprites keys are [time, sprite name]");
+                                  return std::nullopt;
+                              }
+                              if (!resource(file, line, v.as_string()->get(), true, "animator frame")) return std::nullopt;
+                              return v.as_string()->get();
+                          });
+        keys<Vec2>(file, s, "offset", 3, clip.offset, [&](const toml::array& k, uint32_t line) -> std::optional<Vec2> {
+            auto x = number(*k.get(1)), y = number(*k.get(2));
+            if (!x || !y) {
+                problem(file, line, "state.offset keys are [time, x, y]");
+                return std::nullopt;
+            }
+            return Vec2{static_cast<float>(*x), static_cast<float>(*y)};
+        });
+        for (auto [key, track] : {std::pair{"scale", &clip.scale}, std::pair{"alpha", &clip.alpha}}) {
+            const std::string what = key;
+            keys<float>(file, s, key, 2, *track, [&](const toml::array& k, uint32_t line) -> std::optional<float> {
+                auto v = number(*k.get(1));
+                if (!v) {
+                    problem(file, line, "state." + what + " keys are [time, " + what + "]");
+                    return std::nullopt;
+                }
+                return static_cast<float>(*v);
+            });
+        }
+        std::vector<Key<std::string>> eventKeys;
+        keys<std::string>(file, s, "events", 2, eventKeys,
+                          [&](const toml::array& k, uint32_t line) -> std::optional<std::string> {
+                              const toml::node& v = *k.get(1);
+                              if (!v.is_string() || v.as_string()->get().empty()) {
+                                  problem(file, line, "state.events keys are [time, operation name]");
+                                  return std::nullopt;
+                              }
+                              events.push_back(Written{v.as_string()->get(), &file, line});
+                              return v.as_string()->get();
+                          });
+        for (auto& k : eventKeys) clip.events.push_back(AnimEvent{k.time, k.value});
+        anim.states.push_back(std::move(state));
+    }
+
+    void transition(const SourceFile& file, const toml::table& t, Animator& anim) {
+        unknownKeys(file, t, {"from", "to", "when"}, "a transition");
+        Transition transition;
+        bool ok = true;
+        for (auto [key, into] : {std::pair{"from", &transition.from}, std::pair{"to", &transition.to},
+                                 std::pair{"when", &transition.when}}) {
+            const toml::node* v = t.get(key);
+            if (!v || !v->is_string()) {
+                problem(file, v ? lineOf(*v) : lineOf(t), std::string("a transition needs ") + key + ", a string");
+                ok = false;
+                continue;
+            }
+            *into = v->as_string()->get();
+            const std::string k = key;
+            if (k == "when" && !anim.parameters.count(*into)) {
+                problem(file, lineOf(*v), "transition.when: no parameter " + inQuotes(*into) + " in animator.parameters");
+                ok = false;
+            } else if (k != "when" && !(k == "from" && *into == "*") && !anim.state(*into)) {
+                problem(file, lineOf(*v), "transition." + k + ": no state " + inQuotes(*into));
+                ok = false;
+            }
+        }
+        if (ok) anim.transitions.push_back(std::move(transition));
+    }
+
+    // Events run an operation of a component on the animated object itself, with no argument.
+    void checkEvents(const std::vector<Written>& events, const Object& o) {
+        for (const Written& event : events) {
             const OperationInfo* found = nullptr;
             for (const auto& c : o.components()) {
                 const ComponentType* type = registry_.find(c->typeName());
-                if (type && (found = type->operation(op))) break;
+                if (type && (found = type->operation(event.text))) break;
             }
-            if (!found) problem(file, line, "animation event " + inQuotes(op) + ": no component on " + inQuotes(o.name()) + " has that operation");
+            if (!found)
+                problem(event, "animation event " + inQuotes(event.text) + ": no component on " + inQuotes(o.name()) +
+                                   " has that operation");
             else if (found->arg != ArgKind::None)
-                problem(file, line, "animation event " + inQuotes(op) + " calls an operation that takes " + toString(found->arg) +
-                                        "; events pass none");
+                problem(event, "animation event " + inQuotes(event.text) + " calls an operation that takes " +
+                                   toString(found->arg) + "; events pass none");
         }
-        // The engine would conjure a plain white image to animate.
-        if (needsImage && !o.image())
-            problem(file, lineOf(*t), "the animator changes sprites or alpha, so " + inQuotes(o.name()) + " needs an image");
-        o.setAnimator(std::move(anim));
     }
 
     const Registry& registry_;

@@ -220,6 +220,8 @@ TEST_F(LoaderTest, BindingsAreResolvedAndRunWhenTheButtonIsPressed) {
     EXPECT_EQ(bindings[2].argument, "りん");
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(bindings[i].component.lock().get(), bell.component<Gadget>()) << i;
     EXPECT_EQ(bindings[4].component.lock().get(), keeper.component<UiActions>());
+    // The loader's rules are the engine's: a loaded scene passes the engine's own resolution.
+    EXPECT_TRUE(s.resolveBindings(registry).empty()) << joined(s.resolveBindings(registry));
 
     MemoryHost host;
     Engine engine(registry, host.services());

@@ -204,7 +204,19 @@ name = "A"
 [[object.component]]
 type = "Gadget"
 bind = "by-name"
+txtLabel = "Label"
+imgPicture = "Label"
+[[object]]
+name = "Label"
+image = {}
+text = {}
 )", "Snippet.toml:5: ", "bind = \"by-name\": Gadget.objDoor finds no object named \"objDoor\""},
+    {"by-name finds nothing for several", R"([[object]]
+name = "A"
+[[object.component]]
+type = "Gadget"
+bind = "by-name"
+)", "Snippet.toml:5: ", "bind = \"by-name\": 3 fields of Gadget find no object of their name: objDoor, txtLabel, imgPicture"},
     {"by-name finds two", R"([[object]]
 name = "objDoor"
 [[object]]
