@@ -88,7 +88,8 @@ std::vector<std::string> splitPath(std::string_view ref) {
     size_t start = 0;
     while (true) {
         const size_t slash = ref.find('/', start);
-        segments.emplace_back(ref.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
+        segments.emplace_back(
+            ref.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
         if (slash == std::string_view::npos) break;
         start = slash + 1;
     }
@@ -156,7 +157,9 @@ struct ParentUse {
 class Build {
 public:
     Build(const Registry& registry, const AssetCatalog& assets, std::string sceneName)
-        : registry_(registry), assets_(assets), sceneName_(std::move(sceneName)),
+        : registry_(registry),
+          assets_(assets),
+          sceneName_(std::move(sceneName)),
           root_(normalAbsolute(assets.root())) {}
 
     std::unique_ptr<Scene> run(const fs::path& file, const std::string* text, std::vector<std::string>& errors) {
@@ -194,7 +197,8 @@ private:
         std::vector<std::string> lines;
         for (const auto& p : problems_) {
             std::string text;
-            for (char c : p.text) text += c == '\n' ? std::string("\\n") : c == '\t' ? std::string(" ") : std::string(1, c);
+            for (char c : p.text)
+                text += c == '\n' ? std::string("\\n") : c == '\t' ? std::string(" ") : std::string(1, c);
             std::string line = files_[p.file].shown + ":" + std::to_string(p.line) + ": " + text;
             if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
         }
@@ -207,7 +211,8 @@ private:
             if (std::find(known.begin(), known.end(), key.str()) != known.end()) continue;
             std::vector<std::string> names(known.begin(), known.end());
             problem(file, lineOf(key, value),
-                    "unknown key " + inQuotes(key.str()) + " in " + std::string(where) + " (known: " + join(names, ", ") + ")");
+                    "unknown key " + inQuotes(key.str()) + " in " + std::string(where) +
+                        " (known: " + join(names, ", ") + ")");
         }
     }
 
@@ -226,8 +231,10 @@ private:
             std::ifstream in(path, std::ios::binary);
             if (!in) {
                 incomplete_ = true;
-                if (includer) problem(*includer, includeLine, "cannot read the included file " + file.shown);
-                else problem(file, 1, isScene ? "cannot read the scene file" : "cannot read the file");
+                if (includer)
+                    problem(*includer, includeLine, "cannot read the included file " + file.shown);
+                else
+                    problem(file, 1, isScene ? "cannot read the scene file" : "cannot read the file");
                 return;
             }
             std::ostringstream all;
@@ -248,7 +255,8 @@ private:
             if (key.str() == "object") continue;
             if (isScene && key.str() == "scene") {
                 if (!value.is_string())
-                    problem(file, lineOf(value), "scene is the scene's name, a string; got " + std::string(describe(value)));
+                    problem(file, lineOf(value),
+                            "scene is the scene's name, a string; got " + std::string(describe(value)));
                 else if (value.as_string()->get() != sceneName_)
                     problem(file, lineOf(value),
                             "this file says scene " + inQuotes(value.as_string()->get()) + " but is loaded as " +
@@ -264,14 +272,16 @@ private:
             const toml::array* list = objects->as_array();
             if (!list) {
                 incomplete_ = true;
-                problem(file, lineOf(*objects),
-                        "object must be a list of tables, each written [[object]]; got " + std::string(describe(*objects)));
+                problem(
+                    file, lineOf(*objects),
+                    "object must be a list of tables, each written [[object]]; got " + std::string(describe(*objects)));
             } else {
                 for (const toml::node& element : *list) {
                     const toml::table* table = element.as_table();
                     if (!table) {
                         incomplete_ = true;
-                        problem(file, lineOf(element), "each object must be a table; got " + std::string(describe(element)));
+                        problem(file, lineOf(element),
+                                "each object must be a table; got " + std::string(describe(element)));
                     } else if (table->contains("include")) {
                         include(file, *table, defaultParent);
                     } else {
@@ -286,14 +296,17 @@ private:
     void include(const SourceFile& file, const toml::table& table, std::optional<Written> defaultParent) {
         for (auto&& [key, value] : table) {
             if (key.str() == "include" || key.str() == "parent") continue;
-            problem(file, lineOf(key, value),
-                    "an include takes only include and parent; " + inQuotes(key.str()) + " belongs in the included file");
+            problem(
+                file, lineOf(key, value),
+                "an include takes only include and parent; " + inQuotes(key.str()) + " belongs in the included file");
         }
         const toml::node& pathNode = *table.get("include");
         const uint32_t line = lineOf(pathNode);
         if (const toml::node* parent = table.get("parent")) {
-            if (parent->is_string()) defaultParent = Written{parent->as_string()->get(), &file, lineOf(*parent)};
-            else problem(file, lineOf(*parent), "parent must be an object name; got " + std::string(describe(*parent)));
+            if (parent->is_string())
+                defaultParent = Written{parent->as_string()->get(), &file, lineOf(*parent)};
+            else
+                problem(file, lineOf(*parent), "parent must be an object name; got " + std::string(describe(*parent)));
         }
         if (!pathNode.is_string()) {
             incomplete_ = true;
@@ -387,8 +400,10 @@ private:
 
         std::string name;
         if (const toml::node* n = t.get("name")) {
-            if (!n->is_string()) problem(file, lineOf(*n), "name must be a string; got " + std::string(describe(*n)));
-            else name = n->as_string()->get();
+            if (!n->is_string())
+                problem(file, lineOf(*n), "name must be a string; got " + std::string(describe(*n)));
+            else
+                name = n->as_string()->get();
             if (n->is_string() && name.empty()) problem(file, lineOf(*n), "name must not be empty");
             if (name.find('/') != std::string::npos)
                 problem(file, lineOf(*n), "name " + inQuotes(name) + " must not hold \"/\", which separates a path");
@@ -407,8 +422,10 @@ private:
         if (const toml::node* n = t.get("text")) text(file, *n, o.text().emplace());
         if (const toml::node* n = t.get("on_tap")) onTap(file, *n, o);
         // Buttons stop taps by default; a panel says so itself.
-        if (auto v = flag(file, t, "taps")) o.setTakesTaps(*v);
-        else o.setTakesTaps(o.button().has_value());
+        if (auto v = flag(file, t, "taps"))
+            o.setTakesTaps(*v);
+        else
+            o.setTakesTaps(o.button().has_value());
         if (const toml::node* n = t.get("component")) components(file, *n, o);
         if (const toml::node* n = t.get("animator")) animator(file, *n, o);
     }
@@ -428,7 +445,8 @@ private:
         std::optional<Written> ref = entry.defaultParent;
         if (const toml::node* n = entry.table->get("parent")) {
             if (!n->is_string()) {
-                problem(*entry.file, lineOf(*n), "parent must be an object name or path; got " + std::string(describe(*n)));
+                problem(*entry.file, lineOf(*n),
+                        "parent must be an object name or path; got " + std::string(describe(*n)));
                 return nullptr;
             }
             ref = Written{n->as_string()->get(), entry.file, lineOf(*n)};
@@ -448,8 +466,10 @@ private:
                               std::to_string(lineOf(*there.table)) + "; define a parent before its children");
             return nullptr;
         }
-        if (wanted == name && !entry.defaultParent) problem(*ref, "an object cannot be its own parent");
-        else one(*ref, "parent");
+        if (wanted == name && !entry.defaultParent)
+            problem(*ref, "an object cannot be its own parent");
+        else
+            one(*ref, "parent");
         return nullptr;
     }
 
@@ -477,8 +497,9 @@ private:
         const toml::array* list = n.as_array();
         std::string wanted = min == max ? std::to_string(min) : std::to_string(min) + " or " + std::to_string(max);
         if (!list || list->size() < min || list->size() > max) {
-            problem(file, lineOf(n), what + " must be " + wanted + " numbers, as [" + (min == 2 ? "x, y" : "r, g, b, a") +
-                                         "]; got " + (list ? std::to_string(list->size()) + " values" : describe(n)));
+            problem(file, lineOf(n),
+                    what + " must be " + wanted + " numbers, as [" + (min == 2 ? "x, y" : "r, g, b, a") + "]; got " +
+                        (list ? std::to_string(list->size()) + " values" : describe(n)));
             return std::nullopt;
         }
         std::vector<float> out;
@@ -543,7 +564,8 @@ private:
     }
 
     // A sprite or sound by resource name: the file name without extension, not a path.
-    bool resource(const SourceFile& file, uint32_t line, const std::string& name, bool sprite, const std::string& what) {
+    bool resource(const SourceFile& file, uint32_t line, const std::string& name, bool sprite,
+                  const std::string& what) {
         if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
             name.find("..") != std::string::npos) {
             problem(file, line,
@@ -568,15 +590,19 @@ private:
         }
         unknownKeys(file, *t, {"sprite", "tint", "preserveAspect"}, "image");
         if (const toml::node* v = t->get("sprite")) {
-            if (!v->is_string()) problem(file, lineOf(*v), "image.sprite must be a sprite name; got " + std::string(describe(*v)));
+            if (!v->is_string())
+                problem(file, lineOf(*v), "image.sprite must be a sprite name; got " + std::string(describe(*v)));
             else if (resource(file, lineOf(*v), v->as_string()->get(), true, "image.sprite"))
                 part.sprite = Sprite{v->as_string()->get()};
         }
         if (const toml::node* v = t->get("tint"))
             if (auto c = color(file, *v, "image.tint")) part.tint = *c;
         if (const toml::node* v = t->get("preserveAspect")) {
-            if (!v->is_boolean()) problem(file, lineOf(*v), "image.preserveAspect must be true or false; got " + std::string(describe(*v)));
-            else part.preserveAspect = v->as_boolean()->get();
+            if (!v->is_boolean())
+                problem(file, lineOf(*v),
+                        "image.preserveAspect must be true or false; got " + std::string(describe(*v)));
+            else
+                part.preserveAspect = v->as_boolean()->get();
         }
     }
 
@@ -588,42 +614,52 @@ private:
         }
         unknownKeys(file, *t, {"value", "size", "color", "align", "bold"}, "text");
         if (const toml::node* v = t->get("value")) {
-            if (!v->is_string()) problem(file, lineOf(*v), "text.value must be a string; got " + std::string(describe(*v)));
-            else part.value = v->as_string()->get();
+            if (!v->is_string())
+                problem(file, lineOf(*v), "text.value must be a string; got " + std::string(describe(*v)));
+            else
+                part.value = v->as_string()->get();
         }
         if (const toml::node* v = t->get("size")) {
             auto s = number(*v);
-            if (!s || *s <= 0) problem(file, lineOf(*v), "text.size must be a positive number");
-            else part.size = static_cast<float>(*s);
+            if (!s || *s <= 0)
+                problem(file, lineOf(*v), "text.size must be a positive number");
+            else
+                part.size = static_cast<float>(*s);
         }
         if (const toml::node* v = t->get("color"))
             if (auto c = color(file, *v, "text.color")) part.color = *c;
         if (const toml::node* v = t->get("align")) {
             const std::string a = v->is_string() ? v->as_string()->get() : std::string{};
-            if (a == "left") part.align = Align::Left;
-            else if (a == "center") part.align = Align::Center;
-            else if (a == "right") part.align = Align::Right;
-            else problem(file, lineOf(*v), "text.align must be \"left\", \"center\" or \"right\"");
+            if (a == "left")
+                part.align = Align::Left;
+            else if (a == "center")
+                part.align = Align::Center;
+            else if (a == "right")
+                part.align = Align::Right;
+            else
+                problem(file, lineOf(*v), "text.align must be \"left\", \"center\" or \"right\"");
         }
         if (const toml::node* v = t->get("bold")) {
-            if (!v->is_boolean()) problem(file, lineOf(*v), "text.bold must be true or false; got " + std::string(describe(*v)));
-            else part.bold = v->as_boolean()->get();
+            if (!v->is_boolean())
+                problem(file, lineOf(*v), "text.bold must be true or false; got " + std::string(describe(*v)));
+            else
+                part.bold = v->as_boolean()->get();
         }
     }
 
     void onTap(const SourceFile& file, const toml::node& n, Object& o) {
         const toml::array* list = n.as_array();
         if (!list) {
-            problem(file, lineOf(n), "on_tap must be a list of bindings, [{ type = ..., op = ... }]; got " +
-                                         std::string(describe(n)));
+            problem(file, lineOf(n),
+                    "on_tap must be a list of bindings, [{ type = ..., op = ... }]; got " + std::string(describe(n)));
             return;
         }
         auto& button = o.button().emplace();
         for (const toml::node& element : *list) {
             const toml::table* t = element.as_table();
             if (!t) {
-                problem(file, lineOf(element), "a binding must be a table { type = ..., op = ... }; got " +
-                                                   std::string(describe(element)));
+                problem(file, lineOf(element),
+                        "a binding must be a table { type = ..., op = ... }; got " + std::string(describe(element)));
                 continue;
             }
             unknownKeys(file, *t, {"type", "op", "arg", "target"}, "a binding");
@@ -633,7 +669,8 @@ private:
             for (auto [key, into] : {std::pair{"type", &b.type}, std::pair{"op", &b.operation}}) {
                 const toml::node* v = t->get(key);
                 if (!v || !v->is_string()) {
-                    problem(file, v ? lineOf(*v) : lineOf(element), std::string("a binding needs ") + key + ", a string");
+                    problem(file, v ? lineOf(*v) : lineOf(element),
+                            std::string("a binding needs ") + key + ", a string");
                     usable = false;
                 } else {
                     *into = v->as_string()->get();
@@ -643,7 +680,8 @@ private:
                 if (auto i = v->as_integer()) {
                     b.argument = std::to_string(i->get());
                     pending.arg = PendingBinding::Arg::Int;
-                    if (i->get() < std::numeric_limits<int32_t>::min() || i->get() > std::numeric_limits<int32_t>::max()) {
+                    if (i->get() < std::numeric_limits<int32_t>::min() ||
+                        i->get() > std::numeric_limits<int32_t>::max()) {
                         problem(file, lineOf(*v), "arg " + b.argument + " does not fit a 32-bit integer");
                         usable = false;
                     }
@@ -676,8 +714,9 @@ private:
     void components(const SourceFile& file, const toml::node& n, Object& o) {
         const toml::array* list = n.as_array();
         if (!list) {
-            problem(file, lineOf(n), "component must be a list of tables, each written [[object.component]]; got " +
-                                         std::string(describe(n)));
+            problem(file, lineOf(n),
+                    "component must be a list of tables, each written [[object.component]]; got " +
+                        std::string(describe(n)));
             return;
         }
         for (const toml::node& element : *list) {
@@ -756,7 +795,8 @@ private:
             case FieldKind::Text:
             case FieldKind::Image:
                 if (!value.is_string()) return wrongKind(value);
-                fields_.push_back(PendingField{&component, &type, info, {Written{value.as_string()->get(), &file, line}}});
+                fields_.push_back(
+                    PendingField{&component, &type, info, {Written{value.as_string()->get(), &file, line}}});
                 return;
             case FieldKind::ObjectList:
                 if (auto names = strings()) fields_.push_back(PendingField{&component, &type, info, std::move(*names)});
@@ -775,8 +815,10 @@ private:
                 const bool sprite = info->kind == FieldKind::Sprite;
                 // An empty name is the scene data saying "none".
                 if (!resourceName.empty() && !resource(file, line, resourceName, sprite, name)) return;
-                if (sprite) info->in<Sprite>(component) = Sprite{resourceName};
-                else info->in<SoundClip>(component) = SoundClip{resourceName};
+                if (sprite)
+                    info->in<Sprite>(component) = Sprite{resourceName};
+                else
+                    info->in<SoundClip>(component) = SoundClip{resourceName};
                 return;
             }
             case FieldKind::String:
@@ -828,7 +870,9 @@ private:
                 }
                 p.field->in<ImageRef>(c) = ImageRef(o.shared_from_this());
                 return true;
-            case FieldKind::ObjectList: p.field->in<std::vector<ObjectRef>>(c).push_back(o.shared_from_this()); return true;
+            case FieldKind::ObjectList:
+                p.field->in<std::vector<ObjectRef>>(c).push_back(o.shared_from_this());
+                return true;
             default: p.field->in<ObjectRef>(c) = ObjectRef(o.shared_from_this()); return true;
         }
     }
@@ -847,19 +891,24 @@ private:
             if (std::find(p.given.begin(), p.given.end(), f.name) != p.given.end()) continue;
             const Written at{f.name, p.file, p.line};
             const auto& named = scene_->all(f.name);
-            if (named.size() == 1) assign(PendingField{p.component, p.type, &f, {}}, *named.front(), at);
-            else if (named.empty()) missing.push_back(f.name);
+            if (named.size() == 1)
+                assign(PendingField{p.component, p.type, &f, {}}, *named.front(), at);
+            else if (named.empty())
+                missing.push_back(f.name);
             else
-                problem(at, "bind = \"by-name\": " + p.type->name + "." + f.name + " finds " + std::to_string(named.size()) +
-                                " objects named " + inQuotes(f.name) + " (" + paths(named) + "); set it with a path");
+                problem(at, "bind = \"by-name\": " + p.type->name + "." + f.name + " finds " +
+                                std::to_string(named.size()) + " objects named " + inQuotes(f.name) + " (" +
+                                paths(named) + "); set it with a path");
         }
         // One line for them all: a close-up not yet written leaves dozens of names open.
         if (missing.size() == 1 && !incomplete_)
-            problem(*p.file, p.line, "bind = \"by-name\": " + p.type->name + "." + missing.front() +
-                                         " finds no object named " + inQuotes(missing.front()));
+            problem(*p.file, p.line,
+                    "bind = \"by-name\": " + p.type->name + "." + missing.front() + " finds no object named " +
+                        inQuotes(missing.front()));
         else if (!missing.empty() && !incomplete_)
-            problem(*p.file, p.line, "bind = \"by-name\": " + std::to_string(missing.size()) + " fields of " + p.type->name +
-                                         " find no object of their name: " + join(missing, ", "));
+            problem(*p.file, p.line,
+                    "bind = \"by-name\": " + std::to_string(missing.size()) + " fields of " + p.type->name +
+                        " find no object of their name: " + join(missing, ", "));
     }
 
     // --- Button bindings --------------------------------------------------------------------------
@@ -916,11 +965,14 @@ private:
             const auto& named = scene_->all(p.target.text);
             if (named.size() != 1) {
                 if (named.size() > 1)
-                    problem(p.target, "binding target: " + inQuotes(p.target.text) + " names " + std::to_string(named.size()) +
-                                          " objects (" + paths(named) + "); a target's name must be unique");
+                    problem(p.target, "binding target: " + inQuotes(p.target.text) + " names " +
+                                          std::to_string(named.size()) + " objects (" + paths(named) +
+                                          "); a target's name must be unique");
                 else if (!incomplete_)
-                    problem(p.target, "binding target: no object " + inQuotes(p.target.text) +
-                                          (p.target.text.find('/') != std::string::npos ? " (give a plain name, not a path)" : ""));
+                    problem(
+                        p.target,
+                        "binding target: no object " + inQuotes(p.target.text) +
+                            (p.target.text.find('/') != std::string::npos ? " (give a plain name, not a path)" : ""));
                 return;
             }
             Object* carrier = named.front();
@@ -936,8 +988,8 @@ private:
                 for (Object* o : scene_->objects())
                     if (ofType(*o)) carriers.push_back(o);
                 if (carriers.size() > 1) {
-                    problem(at, "several " + b.type + " components (on " + paths(carriers) +
-                                    "); name the one to run " + b.operation + " with target");
+                    problem(at, "several " + b.type + " components (on " + paths(carriers) + "); name the one to run " +
+                                    b.operation + " with target");
                     return;
                 }
                 if (carriers.empty()) {
@@ -990,7 +1042,8 @@ private:
     void animator(const SourceFile& file, const toml::node& n, Object& o) {
         const toml::table* t = n.as_table();
         if (!t) {
-            problem(file, lineOf(n), "animator must be a table, written [object.animator]; got " + std::string(describe(n)));
+            problem(file, lineOf(n),
+                    "animator must be a table, written [object.animator]; got " + std::string(describe(n)));
             return;
         }
         unknownKeys(file, *t, {"default", "parameters", "state", "transition"}, "an animator");
@@ -1000,18 +1053,23 @@ private:
         std::vector<Written> nexts, events;
         if (const toml::node* list = t->get("state")) {
             if (!list->is_array())
-                problem(file, lineOf(*list), "animator.state must be a list of tables, each written [[object.animator.state]]");
+                problem(file, lineOf(*list),
+                        "animator.state must be a list of tables, each written [[object.animator.state]]");
             for (const toml::node& element : list->is_array() ? *list->as_array() : kNoNodes) {
                 const toml::table* s = element.as_table();
-                if (!s) problem(file, lineOf(element), "an animator state must be a table");
-                else state(file, *s, *anim, nexts, events);
+                if (!s)
+                    problem(file, lineOf(element), "an animator state must be a table");
+                else
+                    state(file, *s, *anim, nexts, events);
             }
         }
         if (anim->states.empty()) problem(file, lineOf(*t), "an animator needs at least one [[object.animator.state]]");
 
         if (const toml::node* d = t->get("default")) {
-            if (d->is_string() && anim->state(d->as_string()->get())) anim->defaultState = d->as_string()->get();
-            else if (!anim->states.empty()) problem(file, lineOf(*d), "animator.default must name one of its states");
+            if (d->is_string() && anim->state(d->as_string()->get()))
+                anim->defaultState = d->as_string()->get();
+            else if (!anim->states.empty())
+                problem(file, lineOf(*d), "animator.default must name one of its states");
         } else if (!anim->states.empty()) {
             problem(file, lineOf(*t), "an animator needs default, the state it starts in");
         }
@@ -1024,17 +1082,21 @@ private:
                         "animator.transition must be a list of tables, each written [[object.animator.transition]]");
             for (const toml::node& element : list->is_array() ? *list->as_array() : kNoNodes) {
                 const toml::table* tr = element.as_table();
-                if (!tr) problem(file, lineOf(element), "a transition must be a table");
-                else transition(file, *tr, *anim);
+                if (!tr)
+                    problem(file, lineOf(element), "a transition must be a table");
+                else
+                    transition(file, *tr, *anim);
             }
         }
 
         checkEvents(events, o);
         bool changesImage = false;
-        for (const AnimState& s : anim->states) changesImage = changesImage || !s.clip.sprites.empty() || !s.clip.alpha.empty();
+        for (const AnimState& s : anim->states)
+            changesImage = changesImage || !s.clip.sprites.empty() || !s.clip.alpha.empty();
         // Without an image of its own the engine would conjure a plain white one to animate.
         if (changesImage && !o.image())
-            problem(file, lineOf(*t), "the animator changes sprites or alpha, so " + inQuotes(o.name()) + " needs an image");
+            problem(file, lineOf(*t),
+                    "the animator changes sprites or alpha, so " + inQuotes(o.name()) + " needs an image");
         o.setAnimator(std::move(anim));
     }
 
@@ -1050,8 +1112,10 @@ private:
         }
         for (auto&& [key, value] : *params) {
             if (!value.is_boolean())
-                problem(file, lineOf(key, value), "animator parameter " + inQuotes(key.str()) + " must be true or false");
-            else anim.parameters[std::string(key.str())] = value.as_boolean()->get();
+                problem(file, lineOf(key, value),
+                        "animator parameter " + inQuotes(key.str()) + " must be true or false");
+            else
+                anim.parameters[std::string(key.str())] = value.as_boolean()->get();
         }
     }
 
@@ -1065,19 +1129,25 @@ private:
             problem(file, name ? lineOf(*name) : lineOf(s), "an animator state needs a name");
         } else {
             state.name = name->as_string()->get();
-            if (anim.state(state.name)) problem(file, lineOf(*name), "animator state " + inQuotes(state.name) + " is defined twice");
+            if (anim.state(state.name))
+                problem(file, lineOf(*name), "animator state " + inQuotes(state.name) + " is defined twice");
         }
         if (const toml::node* d = s.get("duration")) {
             auto v = number(*d);
-            if (!v || *v <= 0) problem(file, lineOf(*d), "state.duration must be a number of seconds above 0");
-            else state.clip.duration = static_cast<float>(*v);
+            if (!v || *v <= 0)
+                problem(file, lineOf(*d), "state.duration must be a number of seconds above 0");
+            else
+                state.clip.duration = static_cast<float>(*v);
         }
         if (const toml::node* l = s.get("loop")) {
-            if (!l->is_boolean()) problem(file, lineOf(*l), "state.loop must be true or false");
-            else state.clip.loop = l->as_boolean()->get();
+            if (!l->is_boolean())
+                problem(file, lineOf(*l), "state.loop must be true or false");
+            else
+                state.clip.loop = l->as_boolean()->get();
         }
         if (const toml::node* x = s.get("next")) {
-            if (!x->is_string()) problem(file, lineOf(*x), "state.next must be a state name");
+            if (!x->is_string())
+                problem(file, lineOf(*x), "state.next must be a state name");
             else if (!x->as_string()->get().empty()) {
                 state.next = x->as_string()->get();
                 nexts.push_back(Written{state.next, &file, lineOf(*x)});
@@ -1092,7 +1162,8 @@ private:
                                   problem(file, line, "state.sprites keys are [time, sprite name]");
                                   return std::nullopt;
                               }
-                              if (!resource(file, line, v.as_string()->get(), true, "animator frame")) return std::nullopt;
+                              if (!resource(file, line, v.as_string()->get(), true, "animator frame"))
+                                  return std::nullopt;
                               return v.as_string()->get();
                           });
         keys<Vec2>(file, s, "offset", 3, clip.offset, [&](const toml::array& k, uint32_t line) -> std::optional<Vec2> {
@@ -1144,7 +1215,8 @@ private:
             *into = v->as_string()->get();
             const std::string k = key;
             if (k == "when" && !anim.parameters.count(*into)) {
-                problem(file, lineOf(*v), "transition.when: no parameter " + inQuotes(*into) + " in animator.parameters");
+                problem(file, lineOf(*v),
+                        "transition.when: no parameter " + inQuotes(*into) + " in animator.parameters");
                 ok = false;
             } else if (k != "when" && !(k == "from" && *into == "*") && !anim.state(*into)) {
                 problem(file, lineOf(*v), "transition." + k + ": no state " + inQuotes(*into));
@@ -1204,7 +1276,8 @@ std::unique_ptr<Scene> SceneLoader::build(const fs::path& file, const std::strin
 std::unique_ptr<Scene> SceneLoader::load(const std::string& sceneName, std::vector<std::string>& errors) const {
     const fs::path folder = assets_.root() / "scenes";
     if (!plainSceneName(sceneName)) {
-        errors.push_back(shownPath(folder) + ":1: " + inQuotes(sceneName) + " is not a scene name (a file name without .toml)");
+        errors.push_back(shownPath(folder) + ":1: " + inQuotes(sceneName) +
+                         " is not a scene name (a file name without .toml)");
         return nullptr;
     }
     return build(folder / (sceneName + ".toml"), nullptr, sceneName, errors);

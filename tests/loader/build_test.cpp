@@ -113,8 +113,8 @@ TEST_F(LoaderTest, AGoodFileBuildsTheTreeWithItsPartsAndFields) {
     auto scene = parse(kGood, "scenes/Good.toml");
     ASSERT_NE(scene, nullptr) << joined(errors);
     EXPECT_EQ(scene->name(), "Good");
-    EXPECT_EQ(names(scene->root().children()),
-              (std::vector<std::string>{"EventSystem", "Panel", "Door", "Bell", "Keeper", "Auto", "objDoor", "imgPicture"}));
+    EXPECT_EQ(names(scene->root().children()), (std::vector<std::string>{"EventSystem", "Panel", "Door", "Bell",
+                                                                         "Keeper", "Auto", "objDoor", "imgPicture"}));
 
     Object& panel = at(*scene, "Panel");
     EXPECT_EQ(names(panel.children()), (std::vector<std::string>{"Door", "Label"}));
@@ -244,9 +244,8 @@ struct TestSceneTest : LoaderTest {
 
     void SetUp() override {
         engine = std::make_unique<Engine>(registry, host.services());
-        engine->setSceneFactory([this](const std::string& name, std::vector<std::string>& errors) {
-            return loader.load(name, errors);
-        });
+        engine->setSceneFactory(
+            [this](const std::string& name, std::vector<std::string>& errors) { return loader.load(name, errors); });
         std::vector<std::string> problems;
         ASSERT_TRUE(engine->loadSceneNow("TestScene", problems)) << joined(problems);
         frames(1);
@@ -259,7 +258,8 @@ struct TestSceneTest : LoaderTest {
     void tap(const std::string& path) {
         Scene& s = *engine->scene();
         const Rect r = object(path).layoutRect();
-        engine->queueTap((r.x + r.w / 2) * s.scale(), static_cast<float>(s.screenHeight()) - (r.y + r.h / 2) * s.scale());
+        engine->queueTap((r.x + r.w / 2) * s.scale(),
+                         static_cast<float>(s.screenHeight()) - (r.y + r.h / 2) * s.scale());
         frames(1);
     }
     size_t logged(const std::string& line) const {

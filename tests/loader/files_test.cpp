@@ -23,7 +23,8 @@ struct FolderTest : ::testing::Test {
         registerEngineComponents(registry);
         registerGadget(registry);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        root = fs::temp_directory_path() / ("wr_loader_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+        root =
+            fs::temp_directory_path() / ("wr_loader_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::create_directories(root / "assets" / "scenes");
     }
@@ -149,8 +150,9 @@ TEST_F(FolderTest, CheckAllNamesBadSpritesBrokenScenesAndTwiceUsedNames) {
     write("assets/sprites/ok.svg",
           "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">\n"
           "  <rect width=\"10\" height=\"10\" fill=\"url(#mask)\" id=\"filter\"/>\n</svg>\n");
-    write("assets/sprites/words.svg",
-          "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">\n  <text x=\"1\" y=\"5\">A</text>\n</svg>\n");
+    write(
+        "assets/sprites/words.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">\n  <text x=\"1\" y=\"5\">A</text>\n</svg>\n");
     write("assets/sprites/clipped.svg",
           "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\">\n"
           "  <defs><clipPath id=\"c\"><rect width=\"5\" height=\"5\"/></clipPath></defs>\n"
