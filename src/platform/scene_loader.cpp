@@ -993,7 +993,7 @@ private:
                     return;
                 }
                 if (carriers.empty()) {
-                    problem(at, "no " + b.type + " component in the scene to run " + b.operation);
+                    if (!incomplete_) problem(at, "no " + b.type + " component in the scene to run " + b.operation);
                     return;
                 }
                 target = ofType(*carriers.front());
