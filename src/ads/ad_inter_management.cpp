@@ -40,7 +40,10 @@ void AdInterManagement::background() {
 
 void AdInterManagement::foreground() {
     log().info("<color=red>復帰した</color>");
-    if (_isRewarding) return;
+    if (_isRewarding || returnIsOurs_) {
+        returnIsOurs_ = false;
+        return;
+    }
     if (services().system->networkReachable()) {
         log().info(kConnected);
         objPanelWait.show();
@@ -54,6 +57,7 @@ void AdInterManagement::foreground() {
 void AdInterManagement::ShowAdInter() {
     if (interstitial && interstitial->isLoaded()) {
         objPanelWait.hide();
+        returnIsOurs_ = true;
         interstitial->show();
         return;
     }

@@ -38,6 +38,9 @@ public:
 private:
     void RequestInterstitial();
     std::unique_ptr<InterstitialAd> interstitial;
+    // Set while our own interstitial is on screen: closing it is a return too, and that
+    // return must not bring the wait panel and the next interstitial.
+    bool returnIsOurs_ = false;
 };
 
 }  // namespace wr

@@ -91,6 +91,13 @@ TEST_F(Return, WithALoadedAdTheWaitPanelShowsAtOnceAndTheAdASecondLater) {
     w.frames(2);
     EXPECT_EQ(w.count("HandleInterstitialClosed event received"), 1);
     EXPECT_EQ(w.net->requests(), before + 1);  // exactly one new interstitial
+    // Closing the ad returns the app too; that return brings no wait panel and no next ad.
+    EXPECT_EQ(w.count("<color=red>復帰した</color>"), 2);
+    EXPECT_FALSE(wait->shown());
+    w.seconds(3);
+    EXPECT_EQ(w.net->cover(), SimAdNetwork::Cover::None);
+    EXPECT_EQ(w.count("Interstitial is not ready yet."), 0);
+    EXPECT_EQ(w.net->requests(), before + 1);
 }
 
 TEST_F(Return, WithTheAdStillLoadingANewOneIsRequested) {
