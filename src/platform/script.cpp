@@ -390,6 +390,23 @@ void ScriptRunner::addBuiltins() {
         if (std::fabs(got - want) <= 0.001) return ok();
         return failed("expected alpha " + a[1] + " on " + quoted(a[0]) + ", got " + json::number(got));
     });
+    addCommand("expect anchors", 5, 5, [engine](const std::vector<std::string>& a) {
+        std::string why;
+        Object* o = theOne(engine(), a[0], why);
+        if (!o) return error(why);
+        double want[4];
+        for (int i = 0; i < 4; ++i)
+            if (!toDouble(a[size_t(i) + 1], want[i])) return error("expect anchors takes NAME MINX MINY MAXX MAXY");
+        const auto& r = o->rect();
+        const double got[4] = {r.anchorMin.x, r.anchorMin.y, r.anchorMax.x, r.anchorMax.y};
+        for (int i = 0; i < 4; ++i) {
+            if (std::fabs(got[i] - want[i]) > 0.001)
+                return failed("expected anchors " + a[1] + " " + a[2] + " " + a[3] + " " + a[4] + " on " + quoted(a[0]) +
+                              ", got " + json::number(got[0]) + " " + json::number(got[1]) + " " + json::number(got[2]) +
+                              " " + json::number(got[3]));
+        }
+        return ok();
+    });
     addCommand("expect store", 2, 2, [engine](const std::vector<std::string>& a) {
         long want;
         if (!toInt(a[1], want)) return error("expect store takes an integer");

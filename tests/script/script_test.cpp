@@ -93,6 +93,7 @@ TEST(ScriptRunner, PlaysTapsAndChecksTheState) {
                  "expect log \"tapped 2\"\n"
                  "expect text \"Big Button\" \"押して\\n下さい\"\n"
                  "expect alpha Cover 0.5\n"
+                 "expect anchors Cover 0.5 0.5 0.5 0.5\n"
                  "expect sprite Cover none\n"
                  "call Counter.Note \"two words\"\n"
                  "expect field Counter.last \"two words\"\n"
