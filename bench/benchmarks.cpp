@@ -1,0 +1,254 @@
+// The in-process figures and their floors, side by side in one program so that one
+// run on a noisy machine treats both alike (run it with random interleaving).
+//
+//   Floor_SceneParse  reading and parsing the game scene's files, building nothing
+//   Ours_SceneLoad    the game scene loaded on a complete store: parse, build, bind,
+//                     and its first frame, which starts every component and restores
+//   Floor_Save        one single-row SQLite commit, WAL, synchronous=FULL
+//   Ours_Save         one placement on the real store: the step, its write and its save
+//   Floor_Draw        the game's visible sprites, pre-rasterised, copied unscaled
+//   Ours_SlideFrame   one frame of the game scene while the walls slide, drawn
+//   Ours_IdleFrame    one frame of the game scene when nothing changes
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <toml++/toml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "bench/rig.h"
+#include "platform/desktop/sqlite_store.h"
+
+namespace wr::bench {
+namespace {
+
+constexpr const char* kGameScene = "GameScene";
+// A placement that changes one key and hands nothing out: the flask poured into the pot.
+constexpr const char* kPlacedItem = "item_flask01";
+constexpr const char* kPlacement = "1";
+
+std::string readFile(const fs::path& file) {
+    std::string text;
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        char buffer[1 << 16];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+void removeDatabase(const fs::path& file) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(fs::path(file.string() + suffix), ec);
+}
+
+// --- Scene load -------------------------------------------------------------------------
+
+void Floor_SceneParse(benchmark::State& state) {
+    const auto files = sceneFiles(assetsDir(), kGameScene);
+    for (auto _ : state) {
+        for (const fs::path& file : files) {
+            const std::string text = readFile(file);
+            toml::table document = toml::parse(text, file.string());
+            benchmark::DoNotOptimize(document);
+        }
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(Floor_SceneParse)->Unit(benchmark::kMillisecond);
+
+void Ours_SceneLoad(benchmark::State& state) {
+    Rig rig(false);
+    rig.load(kGameScene);
+    fillEndingStore(rig.store(), *rig.engine().scene());
+    rig.engine().setScene(nullptr);
+    size_t objects = 0;
+    for (auto _ : state) {
+        rig.load(kGameScene);
+        rig.frame();
+        state.PauseTiming();
+        objects = rig.engine().scene()->objects().size();
+        // The game replaces the title, which is small; the game scene's teardown is not
+        // part of loading it.
+        rig.engine().setScene(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = static_cast<double>(objects);
+}
+BENCHMARK(Ours_SceneLoad)->Unit(benchmark::kMillisecond);
+
+// --- Save --------------------------------------------------------------------------------
+
+void check(sqlite3* db, int rc, const char* what) {
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) fail(std::string(what) + ": " + sqlite3_errmsg(db));
+}
+
+void Floor_Save(benchmark::State& state) {
+    const fs::path file = workDir() / "floor.db";
+    removeDatabase(file);
+    sqlite3* db = nullptr;
+    check(db, sqlite3_open(file.c_str(), &db), "open");
+    check(db, sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), "WAL");
+    check(db, sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), "synchronous");
+    check(db, sqlite3_exec(db, "CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", nullptr, nullptr, nullptr),
+          "table");
+    sqlite3_stmt* put = nullptr;
+    check(db, sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES(?1, ?2)", -1, &put, nullptr), "prepare");
+    int value = 1;
+    for (auto _ : state) {
+        sqlite3_bind_text(put, 1, kPlacedItem, -1, SQLITE_STATIC);
+        sqlite3_bind_int(put, 2, value = -value);
+        check(db, sqlite3_step(put), "commit");
+        sqlite3_reset(put);
+    }
+    sqlite3_finalize(put);
+    sqlite3_close(db);
+}
+BENCHMARK(Floor_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Ours_Save(benchmark::State& state) {
+    const fs::path file = workDir() / "progress.db";
+    removeDatabase(file);
+    MemoryLog log;
+    auto store = SqliteStore::open(file, log);
+    Rig rig(false, store.get());
+    rig.load(kGameScene);
+    rig.frame();
+    Component& bar = rig.component("ItemList");
+    Component& items = rig.component("ItemAction");
+    auto place = [&] {
+        rig.call(items, "ItemSet", kPlacement);
+        if (store->readInt(kPlacedItem) != -1 || store->hasPendingChanges()) fail("the placement did not save");
+    };
+    auto pickUp = [&] {
+        // As the pickup leaves it: in the bar, selected, stored as held.
+        rig.call(bar, "add", kPlacedItem);
+        store->writeInt(kPlacedItem, 1);
+        // Lets the placement's delayed hint marker fire, so that nothing piles up.
+        rig.engine().frame(2.0);
+    };
+    pickUp();
+    place();
+    for (auto _ : state) {
+        state.PauseTiming();
+        pickUp();
+        state.ResumeTiming();
+        place();
+    }
+}
+BENCHMARK(Ours_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// --- Drawing -------------------------------------------------------------------------------
+
+bool sliding(Rig& rig, Component& carousel) { return rig.field<float>(carousel, "timeCounter") > 0; }
+
+// The game scene as a player first sees it, with every wall's pictures already drawn once.
+Component& settleInGame(Rig& rig) {
+    rig.load(kGameScene);
+    for (int i = 0; i < 120; ++i) rig.frame();  // the banners come in
+    Component& carousel = rig.component("ChangeAction");
+    for (int wall = 0; wall < 4; ++wall) {
+        rig.call(carousel, "RightChange");
+        while (sliding(rig, carousel)) rig.frame();
+    }
+    rig.frame();
+    return carousel;
+}
+
+// What a frame in the middle of a slide shows.
+std::vector<Drawn> slideSprites() {
+    Rig rig(false);
+    Component& carousel = settleInGame(rig);
+    rig.call(carousel, "RightChange");
+    for (int i = 0; i < 5; ++i) rig.frame();
+    return visibleSprites(rig.engine());
+}
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using Surface = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+// A picture of exactly W x H pixels from the sprite's SVG.
+Surface rasterise(const fs::path& svg, int w, int h) {
+    Surface out(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_RWops* file = SDL_RWFromFile(svg.c_str(), "rb");
+    if (!out || !file) fail("cannot rasterise " + svg.string());
+    Surface raw(IMG_LoadSizedSVG_RW(file, w, h));
+    SDL_RWclose(file);
+    if (!raw) fail("cannot rasterise " + svg.string() + ": " + IMG_GetError());
+    SDL_SetSurfaceBlendMode(raw.get(), SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(raw.get(), nullptr, out.get(), nullptr);
+    return out;
+}
+
+void Floor_Draw(benchmark::State& state) {
+    const std::vector<Drawn> sprites = slideSprites();
+    const AssetCatalog catalog = AssetCatalog::scan(assetsDir());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail(std::string("SDL video: ") + SDL_GetError());
+    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
+                                          kScreenHeight, 0);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!renderer) fail(std::string("window and renderer: ") + SDL_GetError());
+    struct Copy {
+        SDL_Texture* texture;
+        SDL_Rect at;
+    };
+    std::vector<Copy> copies;
+    for (const Drawn& d : sprites) {
+        const auto path = catalog.spritePath(d.sprite);
+        if (!path) fail("no sprite " + d.sprite);
+        Surface picture = rasterise(*path, d.w, d.h);
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture.get());
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        copies.push_back(Copy{texture, SDL_Rect{d.x, d.y, d.w, d.h}});
+    }
+    for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 20, 17, 28, 255);
+        SDL_RenderClear(renderer);
+        for (const Copy& c : copies) SDL_RenderCopy(renderer, c.texture, nullptr, &c.at);
+        SDL_RenderPresent(renderer);
+    }
+    state.counters["sprites"] = static_cast<double>(copies.size());
+    for (const Copy& c : copies) SDL_DestroyTexture(c.texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(Floor_Draw)->Unit(benchmark::kMillisecond);
+
+void Ours_SlideFrame(benchmark::State& state) {
+    Rig rig(true);
+    Component& carousel = settleInGame(rig);
+    for (auto _ : state) {
+        if (!sliding(rig, carousel)) rig.call(carousel, "RightChange");
+        rig.frame();
+    }
+    state.counters["sprites"] = static_cast<double>(visibleSprites(rig.engine()).size());
+}
+BENCHMARK(Ours_SlideFrame)->Unit(benchmark::kMillisecond);
+
+void Ours_IdleFrame(benchmark::State& state) {
+    Rig rig(true);
+    settleInGame(rig);
+    for (auto _ : state) rig.frame();
+}
+BENCHMARK(Ours_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace wr::bench
+
+int main(int argc, char** argv) {
+    // A real window and renderer with nothing on a screen, for ours and the floor alike.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

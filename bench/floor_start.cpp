@@ -1,0 +1,56 @@
+// The start-up floor: what any program of this kind must do before its first picture is
+// on disk. SDL with the dummy video driver, a 540 x 960 window and renderer, the UI
+// font opened and one line of Japanese rendered, one SVG rasterised, one frame drawn
+// and written as PNG. Nothing more.
+//
+//   wr_floor_start FONT SVG OUT.png
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int fail(const char* what) {
+    std::fprintf(stderr, "wr_floor_start: %s: %s\n", what, SDL_GetError());
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: wr_floor_start FONT SVG OUT.png\n");
+        return 2;
+    }
+    const int width = 540, height = 960;
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL");
+    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    if (!renderer) return fail("window");
+    if (TTF_Init() != 0) return fail("TTF");
+    TTF_Font* font = TTF_OpenFont(argv[1], 40);
+    if (!font) return fail("font");
+    SDL_Surface* line = TTF_RenderUTF8_Blended(font, "魔女の部屋からの脱出", SDL_Color{242, 193, 78, 255});
+    SDL_RWops* svgFile = SDL_RWFromFile(argv[2], "rb");
+    SDL_Surface* picture = svgFile ? IMG_LoadSizedSVG_RW(svgFile, width, height) : nullptr;
+    if (!line || !picture) return fail("text or picture");
+    SDL_Texture* lineTexture = SDL_CreateTextureFromSurface(renderer, line);
+    SDL_Texture* pictureTexture = SDL_CreateTextureFromSurface(renderer, picture);
+
+    SDL_SetRenderDrawColor(renderer, 20, 17, 28, 255);
+    SDL_RenderClear(renderer);
+    SDL_Rect whole{0, 0, picture->w, picture->h};
+    SDL_RenderCopy(renderer, pictureTexture, nullptr, &whole);
+    SDL_Rect text{(width - line->w) / 2, 200, line->w, line->h};
+    SDL_RenderCopy(renderer, lineTexture, nullptr, &text);
+    SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!frame || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame->pixels, frame->pitch) != 0)
+        return fail("read back");
+    if (IMG_SavePNG(frame, argv[3]) != 0) return fail("PNG");
+    return 0;
+}
