@@ -1,4 +1,4 @@
-#include "bench/rig.h"
+#include "benchmarks/rig.h"
 
 #include <toml++/toml.h>
 

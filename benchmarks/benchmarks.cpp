@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "bench/rig.h"
+#include "benchmarks/rig.h"
 #include "platform/desktop/sqlite_store.h"
 
 namespace wr::bench {
