@@ -39,9 +39,30 @@ fs::path makeTempFolder(const char* stem) {
 }  // namespace
 
 std::string show(const Values& values) {
+    constexpr size_t kShown = 12;
     std::string out = "{";
-    for (const auto& [key, value] : values) out += (out.size() > 1 ? ", " : "") + key + "=" + std::to_string(value);
+    size_t n = 0;
+    for (const auto& [key, value] : values) {
+        if (n++ == kShown) {
+            out += ", ... " + std::to_string(values.size()) + " keys in all";
+            break;
+        }
+        out += (n > 1 ? ", " : "") + key + "=" + std::to_string(value);
+    }
     return out + "}";
+}
+
+::testing::AssertionResult sameValues(const Values& got, const Values& want) {
+    if (got == want) return ::testing::AssertionSuccess();
+    std::string diff;
+    for (const auto& [key, value] : want) {
+        auto it = got.find(key);
+        if (it == got.end()) diff += "\n  missing " + key + "=" + std::to_string(value);
+        else if (it->second != value) diff += "\n  " + key + "=" + std::to_string(it->second) + ", wanted " + std::to_string(value);
+    }
+    for (const auto& [key, value] : got)
+        if (!want.count(key)) diff += "\n  extra " + key + "=" + std::to_string(value);
+    return ::testing::AssertionFailure() << "got " << show(got) << ", wanted " << show(want) << ":" << diff;
 }
 
 ScratchFolder::ScratchFolder() : path(makeTempFolder("wr-faults")) {}

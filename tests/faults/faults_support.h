@@ -2,6 +2,7 @@
 // What the fault tests share: a scratch folder, the real game as a child process that
 // answers one script command per line, and a way to read a save without touching it.
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -19,6 +20,8 @@ using Values = std::map<std::string, int32_t>;
 using namespace std::chrono_literals;
 
 std::string show(const Values& values);
+// Equal values, or a failure that names the keys that differ.
+::testing::AssertionResult sameValues(const Values& got, const Values& want);
 
 struct ScratchFolder {
     fs::path path;

@@ -170,7 +170,7 @@ void record(const fs::path& scriptFile, Recording& r) {
         // Every step saves what it wrote before it returns.
         const auto memory = storeOfDump(game.ask("dump -").value_or(""));
         ASSERT_TRUE(memory) << where << ": no store in the dump";
-        EXPECT_EQ(show(*memory), show(r.states.back())) << where << ": the game holds values that are not saved";
+        EXPECT_TRUE(sameValues(*memory, r.states.back())) << where << ": the game holds values that are not saved";
     }
     const auto status = game.finish();
     ASSERT_TRUE(status && *status == 0) << describeStatus(status.value_or(-1)) << "\n" << readBytes(err);
