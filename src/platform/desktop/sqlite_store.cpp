@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -69,6 +71,16 @@ bool moveAside(const fs::path& file, fs::path& aside, std::string& why) {
         }
     }
     return true;
+}
+
+// SQLite takes a one-byte file for a new, empty database and writes over it; any
+// non-empty file that does not begin with SQLite's header is no save of ours.
+bool startsLikeADatabase(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    const auto got = in.gcount();
+    return got == 0 || (got == sizeof head && std::memcmp(head, "SQLite format 3", sizeof head) == 0);
 }
 
 // Runs a statement that returns no rows we need, keeping it ready for the next run.
@@ -182,6 +194,10 @@ void SqliteStore::save() {
 SqliteStore::Outcome SqliteStore::connect(std::map<std::string, int32_t>& disk, std::string& why) {
     close();
     disk.clear();
+    if (!startsLikeADatabase(file_)) {
+        why = "file is not a database";
+        return Outcome::Damaged;
+    }
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // Until the file's content has been read, only a file that is not a database counts
     // as damaged; after that, a progress table we cannot use does too.
