@@ -6,7 +6,8 @@
 //                     and its first frame, which starts every component and restores
 //   Floor_Save        one single-row SQLite commit, WAL, synchronous=FULL
 //   Ours_Save         one placement on the real store: the step, its write and its save
-//   Floor_Draw        the game's visible sprites, pre-rasterised, copied unscaled
+//   Floor_Draw        what of the game's sprites shows in a slide frame, pre-rasterised,
+//                     copied unscaled
 //   Ours_SlideFrame   one frame of the game scene while the walls slide, drawn
 //   Ours_IdleFrame    one frame of the game scene when nothing changes
 
@@ -58,7 +59,6 @@ void Floor_SceneParse(benchmark::State& state) {
             benchmark::DoNotOptimize(document);
         }
     }
-    state.counters["files"] = static_cast<double>(files.size());
 }
 BENCHMARK(Floor_SceneParse)->Unit(benchmark::kMillisecond);
 
@@ -67,18 +67,15 @@ void Ours_SceneLoad(benchmark::State& state) {
     rig.load(kGameScene);
     fillEndingStore(rig.store(), *rig.engine().scene());
     rig.engine().setScene(nullptr);
-    size_t objects = 0;
     for (auto _ : state) {
         rig.load(kGameScene);
         rig.frame();
         state.PauseTiming();
-        objects = rig.engine().scene()->objects().size();
         // The game replaces the title, which is small; the game scene's teardown is not
         // part of loading it.
         rig.engine().setScene(nullptr);
         state.ResumeTiming();
     }
-    state.counters["objects"] = static_cast<double>(objects);
 }
 BENCHMARK(Ours_SceneLoad)->Unit(benchmark::kMillisecond);
 
@@ -126,9 +123,11 @@ void Ours_Save(benchmark::State& state) {
         if (store->readInt(kPlacedItem) != -1 || store->hasPendingChanges()) fail("the placement did not save");
     };
     auto pickUp = [&] {
-        // As the pickup leaves it: in the bar, selected, stored as held.
+        // As the pickup leaves it: in the bar, selected, saved as held. The save matters:
+        // SQLite skips a write that leaves the row as it was, and so would skip the sync.
         rig.call(bar, "add", kPlacedItem);
         store->writeInt(kPlacedItem, 1);
+        store->save();
         // Lets the placement's delayed hint marker fire, so that nothing piles up.
         rig.engine().frame(2.0);
     };
@@ -195,9 +194,10 @@ void Floor_Draw(benchmark::State& state) {
                                           kScreenHeight, 0);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     if (!renderer) fail(std::string("window and renderer: ") + SDL_GetError());
+    // Only the part of each picture that shows is copied: the least any painter must move.
     struct Copy {
         SDL_Texture* texture;
-        SDL_Rect at;
+        SDL_Rect part, at;
     };
     std::vector<Copy> copies;
     for (const Drawn& d : sprites) {
@@ -206,15 +206,15 @@ void Floor_Draw(benchmark::State& state) {
         Surface picture = rasterise(*path, d.w, d.h);
         SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture.get());
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-        copies.push_back(Copy{texture, SDL_Rect{d.x, d.y, d.w, d.h}});
+        copies.push_back(Copy{texture, SDL_Rect{d.shownX - d.x, d.shownY - d.y, d.shownW, d.shownH},
+                              SDL_Rect{d.shownX, d.shownY, d.shownW, d.shownH}});
     }
     for (auto _ : state) {
         SDL_SetRenderDrawColor(renderer, 20, 17, 28, 255);
         SDL_RenderClear(renderer);
-        for (const Copy& c : copies) SDL_RenderCopy(renderer, c.texture, nullptr, &c.at);
+        for (const Copy& c : copies) SDL_RenderCopy(renderer, c.texture, &c.part, &c.at);
         SDL_RenderPresent(renderer);
     }
-    state.counters["sprites"] = static_cast<double>(copies.size());
     for (const Copy& c : copies) SDL_DestroyTexture(c.texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
@@ -229,7 +229,6 @@ void Ours_SlideFrame(benchmark::State& state) {
         if (!sliding(rig, carousel)) rig.call(carousel, "RightChange");
         rig.frame();
     }
-    state.counters["sprites"] = static_cast<double>(visibleSprites(rig.engine()).size());
 }
 BENCHMARK(Ours_SlideFrame)->Unit(benchmark::kMillisecond);
 
@@ -240,12 +239,24 @@ void Ours_IdleFrame(benchmark::State& state) {
 }
 BENCHMARK(Ours_IdleFrame)->Unit(benchmark::kMicrosecond);
 
+// What the figures are made of, for the table's notes (the CSV report has no room for it).
+void describe() {
+    Rig rig(false);
+    rig.load(kGameScene);
+    std::printf("scene_files=%zu objects=%zu sprites_in_slide=%zu\n", sceneFiles(assetsDir(), kGameScene).size(),
+                rig.engine().scene()->objects().size(), slideSprites().size());
+}
+
 }  // namespace
 }  // namespace wr::bench
 
 int main(int argc, char** argv) {
     // A real window and renderer with nothing on a screen, for ours and the floor alike.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (argc == 2 && std::string(argv[1]) == "--describe") {
+        wr::bench::describe();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

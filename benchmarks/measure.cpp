@@ -2,12 +2,15 @@
 // it: CPU time (user + system), peak resident memory and wall time. hyperfine times
 // whole processes well but reports CPU only as a mean and memory not at all.
 //
-//   wr_measure [--runs N] [--interrupt-after SECONDS] [--fresh DIR] -- COMMAND [ARGS...]
+//   wr_measure [--runs N] [--fresh DIR] [--window FROM TO] -- COMMAND [ARGS...]
 //
-// --interrupt-after sends SIGINT after that many seconds (a windowed game quits on it)
-// and counts the run as good when the command then exits 0. --fresh empties DIR before
-// each run, so that every run starts from the same state (a new save). The command's output goes
-// to /dev/null. Prints one line: runs=N cpu_s=... maxrss_kib=... wall_s=...
+// --fresh empties DIR before each run, so that every run starts from the same state (a
+// new save). --window reads the CPU time of all the command's threads FROM and TO
+// seconds after its start, then sends SIGINT (a windowed game quits on it) and counts
+// the run as good when the command exits 0: the CPU share of a steady state, without
+// the start-up's cost or its noise. The command's output goes to /dev/null.
+//
+// Prints one line: runs=N cpu_s=... maxrss_kib=... wall_s=... [window_share=...]
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,21 +23,42 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
 struct Run {
-    double cpu = 0, wall = 0;
+    double cpu = 0, wall = 0, windowShare = 0;
     long maxRssKib = 0;
 };
 
 double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
-bool runOnce(char** command, double interruptAfter, Run& run) {
-    const auto started = std::chrono::steady_clock::now();
+// Nanoseconds that every thread of PID has run so far (the first field of schedstat).
+double threadSeconds(pid_t pid) {
+    double total = 0;
+    std::error_code ec;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(task.path() / "schedstat");
+        double ns = 0;
+        if (in >> ns) total += ns / 1e9;
+    }
+    return total;
+}
+
+void sleepUntil(Clock::time_point start, double secondsAfter) {
+    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(secondsAfter)));
+}
+
+bool runOnce(char** command, double from, double to, Run& run) {
+    const auto started = Clock::now();
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
@@ -45,14 +69,19 @@ bool runOnce(char** command, double interruptAfter, Run& run) {
         execvp(command[0], command);
         _exit(127);
     }
-    if (interruptAfter > 0) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(interruptAfter));
+    if (to > 0) {
+        sleepUntil(started, from);
+        const double before = threadSeconds(child);
+        const auto at = Clock::now();
+        sleepUntil(started, to);
+        const double after = threadSeconds(child);
+        run.windowShare = (after - before) / std::chrono::duration<double>(Clock::now() - at).count();
         kill(child, SIGINT);
     }
     int status = 0;
     rusage usage{};
     if (wait4(child, &status, 0, &usage) != child) return false;
-    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    run.wall = std::chrono::duration<double>(Clock::now() - started).count();
     run.cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.maxRssKib = usage.ru_maxrss;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -71,7 +100,7 @@ T median(std::vector<T> values) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: wr_measure [--runs N] [--interrupt-after SECONDS] [--fresh DIR] -- COMMAND [ARGS...]\n");
+    std::fprintf(stderr, "usage: wr_measure [--runs N] [--fresh DIR] [--window FROM TO] -- COMMAND [ARGS...]\n");
     return 2;
 }
 
@@ -79,7 +108,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     int runs = 5;
-    double interruptAfter = 0;
+    double from = 0, to = 0;
     std::string fresh;
     int i = 1;
     for (; i < argc; ++i) {
@@ -90,29 +119,34 @@ int main(int argc, char** argv) {
         }
         if (i + 1 >= argc) return usage();
         if (arg == "--runs") runs = std::atoi(argv[++i]);
-        else if (arg == "--interrupt-after") interruptAfter = std::atof(argv[++i]);
         else if (arg == "--fresh") fresh = argv[++i];
-        else return usage();
+        else if (arg == "--window" && i + 2 < argc) {
+            from = std::atof(argv[++i]);
+            to = std::atof(argv[++i]);
+        } else return usage();
     }
-    if (i >= argc || runs < 1) return usage();
-    std::vector<double> cpu, wall;
+    if (i >= argc || runs < 1 || from < 0 || (to > 0 && to <= from)) return usage();
+    std::vector<double> cpu, wall, share;
     std::vector<long> rss;
     for (int r = 0; r < runs; ++r) {
         if (!fresh.empty()) {
             std::error_code ec;
-            std::filesystem::remove_all(fresh, ec);
-            std::filesystem::create_directories(fresh, ec);
+            fs::remove_all(fresh, ec);
+            fs::create_directories(fresh, ec);
             if (ec) {
                 std::fprintf(stderr, "wr_measure: cannot empty %s: %s\n", fresh.c_str(), ec.message().c_str());
                 return 1;
             }
         }
         Run run;
-        if (!runOnce(argv + i, interruptAfter, run)) return 1;
+        if (!runOnce(argv + i, from, to, run)) return 1;
         cpu.push_back(run.cpu);
         wall.push_back(run.wall);
         rss.push_back(run.maxRssKib);
+        share.push_back(run.windowShare);
     }
-    std::printf("runs=%d cpu_s=%.4f maxrss_kib=%ld wall_s=%.4f\n", runs, median(cpu), median(rss), median(wall));
+    std::printf("runs=%d cpu_s=%.4f maxrss_kib=%ld wall_s=%.4f", runs, median(cpu), median(rss), median(wall));
+    if (to > 0) std::printf(" window_share=%.5f", median(share));
+    std::printf("\n");
     return 0;
 }

@@ -79,8 +79,10 @@ Rig::Rig(bool window, ProgressStore* store) {
     services_.sprites = &catalog_;
     if (store) services_.store = store;
     if (window) {
-        // The dummy driver gives a real window and renderer with nothing on a screen.
+        // The dummy driver gives a real window and renderer with nothing on a screen. No
+        // sound device: its mixing thread would count as the frame's CPU time.
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "none", 1);
         HostOptions options;
         options.width = kScreenWidth;
         options.height = kScreenHeight;
@@ -162,8 +164,10 @@ Box pixelBox(const Object& o, const Scene& scene) {
 void walk(const Object& o, const Scene& scene, const Box& clip, std::vector<Drawn>& out) {
     if (!o.shown() || o.removed()) return;
     const Box box = pixelBox(o, scene);
-    if (o.image() && !o.image()->sprite.empty() && o.image()->tint.a > 0 && !box.empty() && !box.meet(clip).empty())
-        out.push_back(Drawn{o.image()->sprite.name, int(box.x0), int(box.y0), int(box.x1 - box.x0), int(box.y1 - box.y0)});
+    const Box shown = box.meet(clip);
+    if (o.image() && !o.image()->sprite.empty() && o.image()->tint.a > 0 && !box.empty() && !shown.empty())
+        out.push_back(Drawn{o.image()->sprite.name, int(box.x0), int(box.y0), int(box.x1 - box.x0), int(box.y1 - box.y0),
+                            int(shown.x0), int(shown.y0), int(shown.x1 - shown.x0), int(shown.y1 - shown.y0)});
     const Box inner = o.clipsChildren() ? clip.meet(box) : clip;
     if (inner.empty()) return;
     for (const auto& child : o.children()) walk(*child, scene, inner, out);

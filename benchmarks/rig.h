@@ -39,10 +39,12 @@ std::vector<fs::path> sceneFiles(const fs::path& assets, const std::string& scen
 // of the chain used up, each one-off flag done, each hint of SCENE revealed.
 void fillEndingStore(ProgressStore& store, const Scene& scene);
 
-// A picture as the painter puts it on screen: sprite, and its box in pixels from the top-left.
+// A picture as the painter puts it on screen: its sprite, its box in pixels from the
+// top-left, and the part of the box that shows (inside the screen and every clipping parent).
 struct Drawn {
     std::string sprite;
     int x = 0, y = 0, w = 0, h = 0;
+    int shownX = 0, shownY = 0, shownW = 0, shownH = 0;
 };
 // The sprites a frame of ENGINE's scenes draws that show at least in part: inside the
 // screen and inside every clipping parent. Hidden subtrees and clear tints draw nothing.
