@@ -83,6 +83,22 @@ bool startsLikeADatabase(const fs::path& file) {
     return got == 0 || (got == sizeof head && std::memcmp(head, "SQLite format 3", sizeof head) == 0);
 }
 
+// FILE as a URI that opens it read-only without locks, write-ahead log or -shm.
+std::string immutableUri(const fs::path& file) {
+    std::string uri = "file:";
+    for (char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char hex[] = "0123456789ABCDEF";
+            uri += '%';
+            uri += hex[static_cast<unsigned char>(c) >> 4];
+            uri += hex[static_cast<unsigned char>(c) & 15];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 // Runs a statement that returns no rows we need, keeping it ready for the next run.
 int run(sqlite3_stmt* statement) {
     int rc;
@@ -289,13 +305,22 @@ std::map<std::string, int32_t> SqliteStore::peek() {
     std::map<std::string, int32_t> disk;
     std::error_code ec;
     if (!fs::is_regular_file(file_, ec)) return disk;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
-        std::vector<std::string> skipped;
-        if (loadRows(db, disk, skipped) != SQLITE_OK) disk.clear();
+    // A save in write-ahead mode cannot be read without its -shm, which a read-only
+    // folder cannot hold: there it is read as a file that nothing changes meanwhile.
+    // Only then: a file that is merely locked is left alone.
+    for (const std::string& name : {file_.string(), immutableUri(file_)}) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
+            std::vector<std::string> skipped;
+            rc = loadRows(db, disk, skipped);
+        }
+        sqlite3_close_v2(db);
+        if (rc == SQLITE_OK) return disk;
+        disk.clear();
+        if ((rc & 0xff) != SQLITE_CANTOPEN) break;
     }
-    sqlite3_close_v2(db);
     return disk;
 }
 
