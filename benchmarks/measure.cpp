@@ -62,6 +62,9 @@ bool runOnce(char** command, double from, double to, Run& run) {
     const pid_t child = fork();
     if (child < 0) return false;
     if (child == 0) {
+        // A shell without job control starts background commands with SIGINT ignored,
+        // and an ignored signal stays ignored across exec: the game would never hear it.
+        signal(SIGINT, SIG_DFL);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
