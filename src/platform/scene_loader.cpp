@@ -96,6 +96,56 @@ std::vector<std::string> splitPath(std::string_view ref) {
     return segments;
 }
 
+// The line of the first byte outside ASCII that stands outside a string or a comment, or
+// 0 if there is none. TOML allows such characters only there, and toml++ 3.3 runs into
+// __builtin_unreachable on some of them elsewhere (the kana among them: "[し]"), so a file
+// with one is refused before the parser sees it.
+uint32_t nonAsciiOutsideStrings(std::string_view text) {
+    enum class In { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } in = In::Plain;
+    auto quotesAt = [&](size_t i, char quote) {
+        size_t n = 0;
+        while (i + n < text.size() && text[i + n] == quote) ++n;
+        return n;
+    };
+    uint32_t line = 1;
+    for (size_t i = text.starts_with("\xEF\xBB\xBF") ? 3 : 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            if (in == In::Comment || in == In::Basic || in == In::Literal) in = In::Plain;
+            continue;
+        }
+        switch (in) {
+            case In::Plain:
+                if (static_cast<unsigned char>(c) >= 0x80) return line;
+                if (c == '#') in = In::Comment;
+                if (c == '"' || c == '\'') {
+                    const bool multi = quotesAt(i, c) >= 3;
+                    in = c == '"' ? (multi ? In::MultiBasic : In::Basic) : (multi ? In::MultiLiteral : In::Literal);
+                    if (multi) i += 2;
+                }
+                break;
+            case In::Comment: break;
+            case In::Basic:
+            case In::MultiBasic:
+                if (c == '\\' && i + 1 < text.size() && text[i + 1] != '\n') ++i;
+                else if (c == '"' && (in == In::Basic || quotesAt(i, c) >= 3)) {
+                    if (in == In::MultiBasic) i += std::min<size_t>(quotesAt(i, c), 5) - 1;
+                    in = In::Plain;
+                }
+                break;
+            case In::Literal:
+            case In::MultiLiteral:
+                if (c == '\'' && (in == In::Literal || quotesAt(i, c) >= 3)) {
+                    if (in == In::MultiLiteral) i += std::min<size_t>(quotesAt(i, c), 5) - 1;
+                    in = In::Plain;
+                }
+                break;
+        }
+    }
+    return 0;
+}
+
 // --- What one load works on -------------------------------------------------------------
 
 struct SourceFile {
@@ -240,6 +290,11 @@ private:
             std::ostringstream all;
             all << in.rdbuf();
             contents = all.str();
+        }
+        if (const uint32_t line = nonAsciiOutsideStrings(contents)) {
+            incomplete_ = true;
+            problem(file, line, "a character outside ASCII stands outside a string or a comment (write text in quotes)");
+            return;
         }
         try {
             file.document = toml::parse(std::string_view(contents), std::string_view(file.shown));
