@@ -94,8 +94,11 @@ void Floor_Save(benchmark::State& state) {
     check(db, sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr), "synchronous");
     check(db, sqlite3_exec(db, "CREATE TABLE kv(key TEXT PRIMARY KEY, value INTEGER NOT NULL)", nullptr, nullptr, nullptr),
           "table");
+    const std::string row = std::string("INSERT INTO kv VALUES('") + kPlacedItem + "', 1)";
+    check(db, sqlite3_exec(db, row.c_str(), nullptr, nullptr, nullptr), "row");
+    // The least a commit can change: one value of one row that is already there.
     sqlite3_stmt* put = nullptr;
-    check(db, sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES(?1, ?2)", -1, &put, nullptr), "prepare");
+    check(db, sqlite3_prepare_v2(db, "UPDATE kv SET value = ?2 WHERE key = ?1", -1, &put, nullptr), "prepare");
     int value = 1;
     for (auto _ : state) {
         sqlite3_bind_text(put, 1, kPlacedItem, -1, SQLITE_STATIC);
