@@ -68,27 +68,15 @@ struct SimAdNetwork::AdState {
     bool bannerShown = true;
 };
 
-class SimAdNetwork::Rewarded : public RewardedAd {
+// A rewarded ad and an interstitial differ only in their interface and in the slot of
+// the state that points back at them (so that events find the object while it lives).
+template <class Interface, Interface* SimAdNetwork::AdState::*Slot>
+class SimAdNetwork::FullScreen : public Interface {
 public:
-    Rewarded(SimAdNetwork& net, std::shared_ptr<AdState> state) : net_(net), state_(std::move(state)) {
-        state_->rewarded = this;
+    FullScreen(SimAdNetwork& net, std::shared_ptr<AdState> state) : net_(net), state_(std::move(state)) {
+        (*state_).*Slot = this;
     }
-    ~Rewarded() override { state_->rewarded = nullptr; }
-    void load(const AdRequest&) override { net_.startLoad(state_); }
-    bool isLoaded() const override { return state_->loaded; }
-    void show() override { net_.show(state_); }
-
-private:
-    SimAdNetwork& net_;
-    std::shared_ptr<AdState> state_;
-};
-
-class SimAdNetwork::Interstitial : public InterstitialAd {
-public:
-    Interstitial(SimAdNetwork& net, std::shared_ptr<AdState> state) : net_(net), state_(std::move(state)) {
-        state_->interstitial = this;
-    }
-    ~Interstitial() override { state_->interstitial = nullptr; }
+    ~FullScreen() override { (*state_).*Slot = nullptr; }
     void load(const AdRequest&) override { net_.startLoad(state_); }
     bool isLoaded() const override { return state_->loaded; }
     void show() override { net_.show(state_); }
@@ -157,12 +145,12 @@ void SimAdNetwork::initialize(const std::string& appId) { appId_ = appId; }
 
 std::unique_ptr<RewardedAd> SimAdNetwork::createRewarded(const std::string& unitId) {
     auto state = std::make_shared<AdState>(AdState{AdState::Kind::Rewarded, unitId});
-    return std::make_unique<Rewarded>(*this, state);
+    return std::make_unique<FullScreen<RewardedAd, &AdState::rewarded>>(*this, state);
 }
 
 std::unique_ptr<InterstitialAd> SimAdNetwork::createInterstitial(const std::string& unitId) {
     auto state = std::make_shared<AdState>(AdState{AdState::Kind::Interstitial, unitId});
-    return std::make_unique<Interstitial>(*this, state);
+    return std::make_unique<FullScreen<InterstitialAd, &AdState::interstitial>>(*this, state);
 }
 
 std::unique_ptr<BannerView> SimAdNetwork::createBanner(const std::string& unitId, int, int, BannerEdge edge) {

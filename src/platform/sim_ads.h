@@ -75,10 +75,12 @@ public:
     std::function<void()> onCoverOpened;
     std::function<void()> onCoverClosed;
 
-private:
+    // What the network knows of one ad (opaque outside the network).
     struct AdState;
-    class Rewarded;
-    class Interstitial;
+
+private:
+    template <class Interface, Interface* AdState::*Slot>
+    class FullScreen;
     class Banner;
     struct Timer {
         double due;
