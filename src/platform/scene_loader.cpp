@@ -278,8 +278,10 @@ private:
         if (text) {
             contents = *text;
         } else {
+            // A folder opens like a file and reads as an empty one.
+            std::error_code ec;
             std::ifstream in(path, std::ios::binary);
-            if (!in) {
+            if (!in || fs::is_directory(path, ec)) {
                 incomplete_ = true;
                 if (includer)
                     problem(*includer, includeLine, "cannot read the included file " + file.shown);
