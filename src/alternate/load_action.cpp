@@ -2,19 +2,11 @@
 
 #include "alternate/alternate_tables.h"
 #include "items/item_list.h"
+#include "items/rows.h"
 #include "progress/keys.h"
 #include "progress/progress.h"
 
 namespace wr {
-
-namespace {
-template <class Row>
-const Row* rowNumbered(const std::vector<Row>& rows, int number) {
-    for (const Row& row : rows)
-        if (row.number == number) return &row;
-    return nullptr;
-}
-}  // namespace
 
 void LoadAction::describe(Registry& registry) {
     using A = LoadAction;

@@ -2,24 +2,10 @@
 
 #include "items/item_list.h"
 #include "items/item_tables.h"
+#include "items/rows.h"
 #include "progress/keys.h"
 
 namespace wr {
-
-namespace {
-template <class Row>
-const Row* rowFor(const std::vector<Row>& rows, const std::string& key) {
-    for (const Row& row : rows)
-        if (key == row.key) return &row;
-    return nullptr;
-}
-template <class Row>
-const Row* rowNumbered(const std::vector<Row>& rows, int number) {
-    for (const Row& row : rows)
-        if (row.number == number) return &row;
-    return nullptr;
-}
-}  // namespace
 
 void ItemAction::describe(Registry& registry) {
     using A = ItemAction;
