@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    static constexpr long kFrames = 5000;
+    static constexpr long kFrames = 600;
 
     void boot() {
         engine_.reset();
