@@ -129,16 +129,14 @@ void SimAdNetwork::workerLoop() {
 }
 
 void SimAdNetwork::report(std::weak_ptr<AdState> ad, std::function<void(AdState&)> event) {
-    {
-        std::lock_guard lock(mutex_);
+    // Held until the next tick, so that an event never reaches the game in the frame
+    // that caused it on one run and in the next frame on another.
+    outbox_.push_back([this, ad = std::move(ad), event = std::move(event)] {
         // The worker hands the event to the main thread, which runs it if the ad still exists.
-        jobs_.push_back([this, ad = std::move(ad), event = std::move(event)] {
-            mainThread_.post([ad, event] {
-                if (auto state = ad.lock()) event(*state);
-            });
+        mainThread_.post([ad, event] {
+            if (auto state = ad.lock()) event(*state);
         });
-    }
-    wake_.notify_one();
+    });
 }
 
 void SimAdNetwork::initialize(const std::string& appId) { appId_ = appId; }
@@ -249,8 +247,12 @@ void SimAdNetwork::tick() {
         }
         report(t.ad, t.fire);
     }
-    // Everything reported so far is in the main-thread queue before the next frame drains it.
+    // Everything reported since the last tick goes through the worker now, and is in the
+    // main-thread queue before the coming frame drains it.
     std::unique_lock lock(mutex_);
+    for (auto& job : outbox_) jobs_.push_back(std::move(job));
+    outbox_.clear();
+    wake_.notify_one();
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 

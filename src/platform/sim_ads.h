@@ -58,7 +58,9 @@ public:
                                              BannerEdge edge) override;
 
     // Main thread, once per frame before the engine's frame: lets due loads and
-    // countdowns report. Returns once the worker has handed over what fell due.
+    // countdowns report, and sends every report since the last tick through the worker.
+    // Returns once the worker has handed all of it to the main-thread queue, so that an
+    // event caused in frame N always reaches the game in frame N + 1.
     void tick();
 
     // What covers the screen, for drawing and for scripts.
@@ -110,6 +112,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::deque<std::function<void()>> jobs_;
+    std::vector<std::function<void()>> outbox_;  // main thread only: reports waiting for the next tick
     bool busy_ = false;
     bool stopping_ = false;
 };
