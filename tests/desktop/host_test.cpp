@@ -272,3 +272,23 @@ TEST_F(HostTest, HeadlessAudioIsSilentSaysSoOnceAndNeverFails) {
 
 }  // namespace
 }  // namespace wr
+
+namespace wr {
+namespace {
+
+// Start-up reads each SVG's size from its tag instead of drawing it; for every sprite we
+// ship that must be the size SDL_image draws it at.
+TEST(SvgSize, TheTagGivesTheDrawnSizeForEveryShippedSprite) {
+    int read = 0;
+    for (auto& entry : std::filesystem::recursive_directory_iterator(WR_SOURCE_DIR "/assets/sprites")) {
+        if (entry.path().extension() != ".svg") continue;
+        auto tag = svgSizeFromTag(entry.path());
+        if (!tag) continue;  // drawn once at start-up instead
+        ++read;
+        EXPECT_EQ(tag, svgSizeDrawn(entry.path())) << entry.path();
+    }
+    EXPECT_GT(read, 100);
+}
+
+}  // namespace
+}  // namespace wr

@@ -423,6 +423,14 @@ struct Offscreen {
 
 }  // namespace
 
+std::optional<std::pair<int, int>> svgSizeFromTag(const std::filesystem::path& file) { return svgSize(file); }
+
+std::optional<std::pair<int, int>> svgSizeDrawn(const std::filesystem::path& file) {
+    SurfacePtr natural(IMG_Load(file.string().c_str()));
+    if (!natural) return std::nullopt;
+    return std::pair{natural->w, natural->h};
+}
+
 struct SdlHost::State {
     State(const HostOptions& options, const AssetCatalog& assets, Log& log)
         : options(options), log(log), resources(assets, log, options.fontPath) {}

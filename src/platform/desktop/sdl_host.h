@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -104,5 +106,11 @@ struct PixelImage {
     Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 bool readPng(const std::string& path, PixelImage& image, std::string& error);
+
+// An SVG's own size as the host learns it at start-up, from its <svg> tag alone (nothing
+// for forms it does not follow), and as SDL_image gives it by drawing the picture.
+// The two must agree for every sprite we ship, or pictures would be drawn at the wrong size.
+std::optional<std::pair<int, int>> svgSizeFromTag(const std::filesystem::path& file);
+std::optional<std::pair<int, int>> svgSizeDrawn(const std::filesystem::path& file);
 
 }  // namespace wr
