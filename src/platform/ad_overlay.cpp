@@ -1,5 +1,6 @@
 #include "platform/ad_overlay.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace wr {
@@ -66,6 +67,15 @@ AdOverlay::AdOverlay(Engine& engine, SimAdNetwork& network) : engine_(engine), n
 }
 
 void AdOverlay::sync() {
+    // Phones' ad SDKs put banners inside the safe area: under a notch, not behind it.
+    const ScreenInfo& screen = engine_.screen();
+    const float h = static_cast<float>(std::max(1, screen.height));
+    const float topEdge = (screen.safeArea.y + screen.safeArea.h) / h, bottomEdge = screen.safeArea.y / h;
+    for (auto [banner, edge] : {std::pair{top_, topEdge}, std::pair{bottom_, bottomEdge}}) {
+        auto o = banner.lock();
+        if (o && o->rect().anchorMin.y != edge) o->setAnchors({0.5f, edge}, {0.5f, edge});
+    }
+
     bool top = false, bottom = false;
     for (auto& b : network_.banners()) {
         const bool visible = b.loaded && b.shown;

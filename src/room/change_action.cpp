@@ -1,5 +1,7 @@
 #include "room/change_action.h"
 
+#include <cmath>
+
 #include <array>
 #include <charconv>
 #include <string>
@@ -104,6 +106,13 @@ void ChangeAction::update(float frameTime) {
     const int arriving = incomingWall();
     placeAt(myTransform, turningLeft() ? kPanelWidth : -kPanelWidth);
     placeAt(myTransform2, 0);
+    // A panel that an interrupted slide left part-way in (a turn reversed mid-slide) would
+    // otherwise cover part of the wall now shown until some later slide moved it.
+    for (int wall = 0; wall < kWalls; ++wall) {
+        if (wall == arriving || wall == pageNo) continue;
+        if (auto stray = panel(wall).lock(); stray && std::fabs(stray->layoutPosition().x) < kPanelWidth)
+            placeAt(panel(wall), stray->layoutPosition().x < 0 ? -kPanelWidth : kPanelWidth);
+    }
     pageNo = arriving;
 }
 

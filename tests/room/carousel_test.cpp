@@ -155,7 +155,13 @@ TEST_F(CarouselTest, ATurnAgainstARunningSlideRestartsFromTheWallStillShown) {
     EXPECT_EQ(pageNo(), 0);
     frames(1);
     expectAtRest(3, 0, 'R');
-    EXPECT_NEAR(layoutX(1), -450.f, kPx);
+    // The snap puts the panel the interrupted slide left part-way in back out of view, so
+    // that it cannot cover the next wall (turning left from wall 3 to wall 0, say).
+    EXPECT_NEAR(layoutX(1), -750.f, kPx);
+    turn('L');
+    frames(10);
+    expectAtRest(0, 3, 'L');
+    EXPECT_NEAR(layoutX(1), -750.f, kPx);
 }
 
 TEST_F(CarouselTest, ATurnRepeatedDuringItsSlideStartsTheSlideOver) {
