@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <set>
@@ -71,10 +74,56 @@ struct Snapshot {
     WalLog log;
 };
 
+// What tells whether the save's content changed since it was last read: every commit
+// appends to the write-ahead log, and the log's header (its salts) changes whenever the
+// log starts over; the database file alone changes only by checkpoints, which move what
+// the log holds into it.
+struct Stamp {
+    std::string walHeader;
+    off_t walSize = -1, dbSize = -1;
+    bool operator==(const Stamp&) const = default;
+};
+
+off_t sizeOf(const fs::path& file) {
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+Stamp stampOf(const fs::path& save) {
+    const fs::path wal = save.string() + "-wal";
+    std::ifstream in(wal, std::ios::binary);
+    std::string header(32, '\0');
+    header.resize(in.read(header.data(), 32) ? 32 : static_cast<size_t>(in.gcount()));
+    return {header, sizeOf(wal), sizeOf(save)};
+}
+
 Snapshot snapshot(const fs::path& save) {
     Snapshot s{readBytes(save), readBytes(fs::path(save.string() + "-wal")), {}};
     s.log = readWal(s.wal);
     return s;
+}
+
+// A snapshot that reads the save again only when its content may have changed.
+class SaveWatch {
+public:
+    explicit SaveWatch(fs::path save) : save_(std::move(save)) {}
+    bool changed() {
+        Stamp now = stampOf(save_);
+        if (now == stamp_) return false;
+        stamp_ = std::move(now);
+        return true;
+    }
+    Snapshot take() { return snapshot(save_); }
+
+private:
+    fs::path save_;
+    Stamp stamp_;
+};
+
+bool isExpectation(const std::string& line) {
+    std::vector<std::string> words;
+    std::string error;
+    return splitScriptLine(line, words, error) && !words.empty() && words[0] == "expect";
 }
 
 // The saves committed between two moments at which the game was idle. SQLite's
@@ -110,14 +159,14 @@ void expand(const Script& script, const fs::path& scratch, Recording& r) {
         const auto f = frameOfDump(game.ask("dump -").value_or(""));
         return f.value_or(-1);
     };
-    long before = frame();
-    ASSERT_GE(before, 0) << "the game did not start:\n" << readBytes(err);
+    ASSERT_GE(frame(), 0) << "the game did not start:\n" << readBytes(err);
     for (const std::string& line : script.commands) {
+        const bool frames = isFrameCommand(line);
+        const long before = frames ? frame() : 0;
         const auto answer = game.ask(line);
         ASSERT_TRUE(isOk(answer)) << "\"" << line << "\": " << answer.value_or("no answer") << "\n" << readBytes(err);
-        const long after = frame();
-        if (isFrameCommand(line)) {
-            for (long f = before; f < after; ++f) {
+        if (frames) {
+            for (long f = before, after = frame(); f < after; ++f) {
                 r.commands.push_back("frames 1");
                 r.lines.push_back(line);
             }
@@ -125,7 +174,6 @@ void expand(const Script& script, const fs::path& scratch, Recording& r) {
             r.commands.push_back(line);
             r.lines.push_back(line);
         }
-        before = after;
     }
     game.finish();
 }
@@ -144,7 +192,9 @@ void record(const fs::path& scriptFile, Recording& r) {
     const auto booting = Clock::now();
     ASSERT_EQ(game.ask("frames 0"), "ok") << "the game did not start:\n" << readBytes(err);
     r.bootSeconds = secondsSince(booting);
-    Snapshot last = snapshot(save);
+    SaveWatch watch(save);
+    watch.changed();
+    Snapshot last = watch.take();
     r.bootStates = commitsBetween(Snapshot{}, last);
     r.bootStates.insert(r.bootStates.begin(), Values{});
     r.states.push_back(readSaveBytes(last.db, last.wal));
@@ -157,15 +207,22 @@ void record(const fs::path& scriptFile, Recording& r) {
             r.seconds.push_back(secondsSince(started));
             ASSERT_TRUE(isOk(answer)) << "\"" << r.lines[k - 1] << "\": " << answer.value_or("no answer") << "\n"
                                       << readBytes(err);
-            Snapshot now = snapshot(save);
-            const auto commits = commitsBetween(last, now);
-            ASSERT_LE(commits.size(), 1u) << where << ": one command saved " << commits.size()
-                                          << " times, which the kill test cannot tell from a step saved in parts:"
-                                          << " a step must save once (split a wait that spans two saves)";
-            r.states.push_back(readSaveBytes(now.db, now.wal));
-            last = std::move(now);
-            // The game's own view is checked at the script's own lines and at every save.
-            if (commits.empty() && k < r.commands.size() && r.lines[k] == r.lines[k - 1]) continue;
+            std::vector<Values> commits;
+            if (watch.changed()) {
+                Snapshot now = watch.take();
+                commits = commitsBetween(last, now);
+                ASSERT_LE(commits.size(), 1u) << where << ": one command saved " << commits.size()
+                                              << " times, which the kill test cannot tell from a step saved in parts:"
+                                              << " a step must save once (split a wait that spans two saves)";
+                r.states.push_back(commits.empty() ? r.states.back() : readSaveBytes(now.db, now.wal));
+                last = std::move(now);
+            } else {
+                r.states.push_back(r.states.back());
+            }
+            // The game's own view is checked after each line of the script that may write,
+            // once its last frame has run.
+            const bool lineGoesOn = k < r.commands.size() && r.lines[k] == r.lines[k - 1];
+            if (commits.empty() && (lineGoesOn || isExpectation(r.lines[k - 1]))) continue;
         }
         // Every step saves what it wrote before it returns.
         const auto memory = storeOfDump(game.ask("dump -").value_or(""));
@@ -310,7 +367,7 @@ TEST(KillAtAnyMoment, TheSaveIsAlwaysSomeWholeStepAndNoFinishedStepIsLost) {
             }
         }
     };
-    const unsigned parallel = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 6u);
+    const unsigned parallel = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     const auto started = Clock::now();
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < parallel; ++i) workers.emplace_back(worker);
