@@ -11,6 +11,7 @@
 
 #include "platform/engine.h"
 #include "platform/memory_services.h"
+#include "../support/component_fields.h"
 #include "scenes/register.h"
 
 namespace wr::testing {
@@ -34,24 +35,10 @@ struct FlowTest : ::testing::Test {
         });
     }
 
-    // A component of a registered type, by the name scene files use.
-    Component& attach(Object& object, const char* type) {
-        const ComponentType* info = registry.find(type);
-        EXPECT_NE(info, nullptr) << type;
-        auto component = info->instantiate();
-        object.addComponent(component);
-        return *component;
-    }
-
-    // Fills a field by the name scene files use, checking that its kind is the one
-    // the scene loader would fill it with.
+    Component& attach(Object& object, const char* type) { return attachComponent(registry, object, type); }
     template <class M>
     void set(Component& component, const char* field, M value) {
-        const FieldInfo* info = registry.find(component.typeName())->field(field);
-        ASSERT_NE(info, nullptr) << component.typeName() << "." << field;
-        ASSERT_EQ(info->kind, fieldKindOf<M>()) << component.typeName() << "." << field;
-        ASSERT_TRUE(info->bindable) << component.typeName() << "." << field << " is not for scene data";
-        info->in<M>(component) = std::move(value);
+        setField(registry, component, field, std::move(value));
     }
 
     static ObjectRef ref(Object& object) { return object.shared_from_this(); }

@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/memory_services.h"
 #include "room/register.h"
+#include "../support/component_fields.h"
 
 namespace wr::testing {
 
@@ -28,32 +29,14 @@ struct RoomTest : ::testing::Test {
         engine = std::make_unique<Engine>(registry, host.services());
     }
 
-    Component& attach(Object& object, const char* type) {
-        const ComponentType* info = registry.find(type);
-        EXPECT_NE(info, nullptr) << type;
-        auto component = info->instantiate();
-        object.addComponent(component);
-        return *component;
-    }
-
-    // Fills a field by the name scene files use, with the kind the scene loader would use.
+    Component& attach(Object& object, const char* type) { return attachComponent(registry, object, type); }
     template <class M>
     void set(Component& component, const char* field, M value) {
-        const FieldInfo* info = registry.find(component.typeName())->field(field);
-        ASSERT_NE(info, nullptr) << component.typeName() << "." << field;
-        ASSERT_EQ(info->kind, fieldKindOf<M>()) << component.typeName() << "." << field;
-        ASSERT_TRUE(info->bindable) << component.typeName() << "." << field << " is not for scene data";
-        info->in<M>(component) = std::move(value);
+        setField(registry, component, field, std::move(value));
     }
-
-    // A field as the dump and the scripts read it, scene data or working state.
     template <class M>
     M get(Component& component, const char* field) {
-        const FieldInfo* info = registry.find(component.typeName())->field(field);
-        EXPECT_NE(info, nullptr) << component.typeName() << "." << field;
-        if (!info) return M{};
-        EXPECT_EQ(info->kind, fieldKindOf<M>()) << component.typeName() << "." << field;
-        return info->in<M>(component);
+        return getField<M>(registry, component, field);
     }
 
     // Binds every scene-object field to the object of the same name, creating the ones
