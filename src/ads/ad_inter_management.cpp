@@ -1,11 +1,8 @@
 #include "ads/ad_inter_management.h"
 
-namespace wr {
+#include "ads/ad_events.h"
 
-namespace {
-constexpr const char* kConnected = "ネットワークに接続されているよ!";
-constexpr const char* kNotConnected = "ネットワークに未接続だっ! 通信環境をチェック!";
-}  // namespace
+namespace wr {
 
 std::vector<std::string> AdInterManagement::requestDevices() const {
     std::vector<std::string> devices{"SIMULATOR"};
@@ -19,17 +16,11 @@ void AdInterManagement::RequestInterstitial() {
     if (!services().ads) return;
     interstitial.reset();  // releases the current ad
     interstitial = services().ads->createInterstitial(strAndroidunitId);
-    std::weak_ptr<AdInterManagement> self = std::static_pointer_cast<AdInterManagement>(shared_from_this());
-    auto with = [self](auto handler) {
-        return [self, handler](auto&&... args) {
-            if (auto me = self.lock()) ((*me).*handler)(args...);
-        };
-    };
-    interstitial->onLoaded = with(&AdInterManagement::HandleInterstitialLoaded);
-    interstitial->onFailedToLoad = with(&AdInterManagement::HandleInterstitialFailedToLoad);
-    interstitial->onOpening = with(&AdInterManagement::HandleInterstitialOpened);
-    interstitial->onClosed = with(&AdInterManagement::HandleInterstitialClosed);
-    interstitial->onLeftApplication = with(&AdInterManagement::HandleInterstitialLeftApplication);
+    interstitial->onLoaded = ads::handlerOf(*this, &AdInterManagement::HandleInterstitialLoaded);
+    interstitial->onFailedToLoad = ads::handlerOf(*this, &AdInterManagement::HandleInterstitialFailedToLoad);
+    interstitial->onOpening = ads::handlerOf(*this, &AdInterManagement::HandleInterstitialOpened);
+    interstitial->onClosed = ads::handlerOf(*this, &AdInterManagement::HandleInterstitialClosed);
+    interstitial->onLeftApplication = ads::handlerOf(*this, &AdInterManagement::HandleInterstitialLeftApplication);
     interstitial->load(AdRequest{requestDevices()});
 }
 
@@ -45,11 +36,11 @@ void AdInterManagement::foreground() {
         return;
     }
     if (services().system->networkReachable()) {
-        log().info(kConnected);
+        log().info(ads::kConnected);
         objPanelWait.show();
         invoke("ShowAdInter", 1.0);
     } else {
-        log().info(kNotConnected);
+        log().info(ads::kNotConnected);
         objPanelWait.hide();
     }
 }
@@ -63,11 +54,11 @@ void AdInterManagement::ShowAdInter() {
     }
     log().info("Interstitial is not ready yet.");
     if (services().system->networkReachable()) {
-        log().info(kConnected);
+        log().info(ads::kConnected);
         objPanelWait.hide();
         RequestInterstitial();
     } else {
-        log().info(kNotConnected);
+        log().info(ads::kNotConnected);
         objPanelWait.hide();
     }
 }

@@ -2,15 +2,11 @@
 
 #include <cstdio>
 
+#include "ads/ad_events.h"
 #include "ads/ad_inter_management.h"
 #include "platform/engine.h"
 
 namespace wr {
-
-namespace {
-constexpr const char* kConnected = "ネットワークに接続されているよ!";
-constexpr const char* kNotConnected = "ネットワークに未接続だっ! 通信環境をチェック!";
-}  // namespace
 
 std::string formatRewardAmount(double amount) {
     char buf[32];
@@ -20,30 +16,22 @@ std::string formatRewardAmount(double amount) {
 
 void AdRewardManagement::start() {
     if (!services().system->networkReachable()) {
-        log().info(kNotConnected);
+        log().info(ads::kNotConnected);
         return;
     }
-    log().info(kConnected);
+    log().info(ads::kConnected);
     invoke("CreateAndLoadRewardedAd", 1.0);
 }
 
 void AdRewardManagement::CreateAndLoadRewardedAd() {
     if (!services().ads) return;
     rewardedAd = services().ads->createRewarded(strAndroidunitId);
-    // The handlers reach this component through a handle: an event that arrives after
-    // the scene is gone finds nothing.
-    std::weak_ptr<AdRewardManagement> self = std::static_pointer_cast<AdRewardManagement>(shared_from_this());
-    auto with = [self](auto handler) {
-        return [self, handler](auto&&... args) {
-            if (auto me = self.lock()) ((*me).*handler)(args...);
-        };
-    };
-    rewardedAd->onLoaded = with(&AdRewardManagement::HandleRewardedAdLoaded);
-    rewardedAd->onFailedToLoad = with(&AdRewardManagement::HandleRewardedAdFailedToLoad);
-    rewardedAd->onOpening = with(&AdRewardManagement::HandleRewardedAdOpening);
-    rewardedAd->onFailedToShow = with(&AdRewardManagement::HandleRewardedAdFailedToShow);
-    rewardedAd->onUserEarnedReward = with(&AdRewardManagement::HandleUserEarnedReward);
-    rewardedAd->onClosed = with(&AdRewardManagement::HandleRewardedAdClosed);
+    rewardedAd->onLoaded = ads::handlerOf(*this, &AdRewardManagement::HandleRewardedAdLoaded);
+    rewardedAd->onFailedToLoad = ads::handlerOf(*this, &AdRewardManagement::HandleRewardedAdFailedToLoad);
+    rewardedAd->onOpening = ads::handlerOf(*this, &AdRewardManagement::HandleRewardedAdOpening);
+    rewardedAd->onFailedToShow = ads::handlerOf(*this, &AdRewardManagement::HandleRewardedAdFailedToShow);
+    rewardedAd->onUserEarnedReward = ads::handlerOf(*this, &AdRewardManagement::HandleUserEarnedReward);
+    rewardedAd->onClosed = ads::handlerOf(*this, &AdRewardManagement::HandleRewardedAdClosed);
     rewardedAd->load(AdRequest{});
 }
 

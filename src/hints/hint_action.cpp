@@ -1,6 +1,7 @@
 #include "hints/hint_action.h"
 
 #include "hints/ad_reward_management.h"
+#include "progress/progress.h"
 
 namespace wr {
 
@@ -29,8 +30,7 @@ void HintAction::RewardPlay() {
 }
 
 void HintAction::HintSet(std::string hintName) {
-    store().writeInt(hintName, 1);
-    store().save();
+    progress::record(store(), {{hintName.c_str(), 1}});
 }
 
 }  // namespace wr
