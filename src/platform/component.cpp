@@ -6,7 +6,7 @@ namespace wr {
 
 ObjectRef Component::self() const { return object_ ? ObjectRef(object_->shared_from_this()) : ObjectRef{}; }
 Services& Component::services() const { return engine_->services(); }
-void Component::invoke(std::string_view op, double seconds) { engine_->invoke(const_cast<Component&>(*this), op, seconds); }
+void Component::invoke(std::string_view op, double seconds) { engine_->invoke(*this, op, seconds); }
 void Component::startRoutine(std::string_view op) { engine_->startRoutine(*this, op); }
 ObjectRef Component::find(std::string_view name) const {
     Object* o = engine_->findShown(name);

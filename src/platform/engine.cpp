@@ -37,7 +37,6 @@ Engine::~Engine() {
 
 void Engine::adopt(Scene& scene) {
     scene.engine_ = this;
-    scene.root_->scene_ = &scene;
     for (Object* o : scene.objects())
         for (auto& c : o->components()) c->engine_ = this;
     scene.setScreen(screen_.width, screen_.height);
