@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "platform/desktop/sdl_text_layout.h"
 #include "platform/engine.h"
 #include "platform/services.h"
 
@@ -86,14 +87,6 @@ private:
     explicit SdlHost(std::unique_ptr<State> state);
     std::unique_ptr<State> s_;
 };
-
-// Breaks TEXT into the lines drawn in a box MAXWIDTH pixels wide; MEASURE gives the
-// pixel width of a run of text. Lines break at "\n", between Japanese characters and
-// at the spaces of Latin runs; a word too long for a line breaks between characters.
-// The closing marks 。、」）！？ never start a line: the character before them comes
-// down with them. MAXWIDTH 0 or less: break at "\n" only.
-using TextMeasure = std::function<int(const std::string&)>;
-std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure);
 
 // A picture read back from a PNG, for the tests and tools that check screenshots.
 struct Rgba {
