@@ -97,8 +97,15 @@ bool isHardBreak(utf32_t c) {
 
 bool mayCutBetween(utf32_t before, utf32_t after) {
     switch (classOf(after)) {
-    case LBP_CL: case LBP_CP: case LBP_EX: case LBP_IS: case LBP_NS: case LBP_CJ: return false;
-    default: return classOf(before) != LBP_OP;
+        case LBP_CL:
+        case LBP_CP:
+        case LBP_EX:
+        case LBP_IS:
+        case LBP_NS:
+        case LBP_CJ:
+            return false;
+        default:
+            return classOf(before) != LBP_OP;
     }
 }
 
@@ -176,10 +183,10 @@ std::vector<std::string> wrapText(const std::string& text, int maxWidth, const T
         endsInHardBreak = false;
         // The characters that make a hard break ("\n", "\r\n", ...) are not drawn.
         while (!run.empty()) {
-            size_t last = run.size() - 1;
-            while (last > 0 && brks[start + last - 1] == LINEBREAK_INSIDEACHAR) --last;
-            if (!isHardBreak(charStartingAt(text, start + last))) break;
-            run = run.substr(0, last);
+            size_t lastChar = run.size() - 1;
+            while (lastChar > 0 && brks[start + lastChar - 1] == LINEBREAK_INSIDEACHAR) --lastChar;
+            if (!isHardBreak(charStartingAt(text, start + lastChar))) break;
+            run = run.substr(0, lastChar);
             endsInHardBreak = true;
         }
         fitter.add(run, text, brks, start);
