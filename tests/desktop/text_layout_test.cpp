@@ -204,11 +204,13 @@ TEST_P(ShippedTexts, EveryHintFitsTheHintTextBox) {
     const auto scene = load("GameScene");
     ASSERT_TRUE(scene);
     const std::vector<Object*>& boxes = scene->all("objTextHint");
-    const std::vector<Object*>& managers = scene->all("HintManager");
     ASSERT_EQ(boxes.size(), 1u);
-    ASSERT_EQ(managers.size(), 1u);
-    ASSERT_FALSE(managers[0]->components().empty());
-    Component& hints = *managers[0]->components().front();
+    Component* found = nullptr;
+    for (const Object* o : scene->objects())
+        for (const auto& c : o->components())
+            if (c->typeName() == "HintAction") found = c.get();
+    ASSERT_TRUE(found);
+    Component& hints = *found;
     for (int n = 1; n <= 32; ++n) {
         char field[16];
         std::snprintf(field, sizeof field, "strHint%02d", n);
