@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "platform/desktop/sdl_text_layout.h"
 #include "platform/engine.h"
 #include "platform/services.h"
 
@@ -88,14 +89,6 @@ struct PixelImage {
     Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 bool readPng(const std::string& path, PixelImage& image, std::string& error);
-
-// Breaks TEXT into the lines drawn in a box MAXWIDTH pixels wide; MEASURE gives the
-// pixel width of a run of text. Lines break at "\n", between Japanese characters and
-// at the spaces of Latin runs; a word too long for a line breaks between characters.
-// The closing marks 。、」）！？ never start a line: the character before them comes
-// down with them. MAXWIDTH 0 or less: break at "\n" only.
-using TextMeasure = std::function<int(const std::string&)>;
-std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure);
 
 // An SVG's own size as the painter learns it, from its <svg> tag alone (nothing for
 // forms it does not follow), and as SDL_image gives it by drawing the picture.
