@@ -103,6 +103,33 @@ void killedAfterSaves(const fs::path& file, bool tornLast) {
     if (tornLast) fs::resize_file(wal, log.commitEnds[log.commitEnds.size() - 2] + 100);
 }
 
+// A killed game's -wal beside a file one of whose pages has since gone bad (a page the
+// -wal does not hold): the file is damaged, and a connection that closed on it normally
+// would first copy the -wal's pages into it.
+void damagedBesideAWal(const fs::path& file) {
+    makeSave(file, manyKeys());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QuietLog log;
+        auto store = SqliteStore::open(file, log);
+        store->writeInt("item_apple01", 1);
+        store->save();
+        raise(SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(readWal(readBytes(file.string() + "-wal")).valid);
+    std::string bytes = readBytes(file);
+    constexpr size_t kPage = 4096;
+    ASSERT_GT(bytes.size(), 4 * kPage);
+    const std::string noise = randomBytes(kPage, 11);
+    bytes.replace(2 * kPage, kPage, noise);
+    writeBytes(file, bytes);
+}
+
 // A transaction of another program killed after it had written part of its pages into
 // the file: the file is half new, and the rollback journal beside it holds the old pages.
 void hotJournal(const fs::path& file) {
@@ -199,6 +226,7 @@ std::vector<DamagedSave> damagedSaves() {
          false},
         {"a left-over -wal whose last save was cut short", [](const fs::path& f) { killedAfterSaves(f, true); },
          kProgress, false},
+        {"a damaged file beside the -wal of a killed game", damagedBesideAWal, {}, true, {"is damaged"}},
         {"a hot rollback journal of another program", hotJournal, kProgress, false},
         {"a stray empty journal beside a good save",
          [](const fs::path& f) {
@@ -239,7 +267,7 @@ TEST(DamagedSaves, TheGameStartsOnEachAndKeepsWhatItCanOrSetsTheFileAsideWithOne
         fs::create_directories(data);
         c.make(save);
         if (::testing::Test::HasFatalFailure()) return;
-        const std::string original = readBytes(save);
+        const std::string original = readBytes(save), originalWal = readBytes(save.string() + "-wal");
 
         GameProcess game(data, kRoom, err);
         const auto loaded = storeOfDump(game.ask("dump -", 20s).value_or(""));
@@ -256,6 +284,7 @@ TEST(DamagedSaves, TheGameStartsOnEachAndKeepsWhatItCanOrSetsTheFileAsideWithOne
         if (c.keptAside) {
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_TRUE(readBytes(aside[0]) == original) << "the damaged save is kept as it was";
+            EXPECT_TRUE(readBytes(aside[0].string() + "-wal") == originalWal) << "and so is its -wal";
             ASSERT_FALSE(atStart.empty());
             EXPECT_NE(atStart[0].find(aside[0].string()), std::string::npos) << atStart[0];
         } else {

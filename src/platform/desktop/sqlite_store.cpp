@@ -99,6 +99,17 @@ std::string immutableUri(const fs::path& file) {
     return uri + "?immutable=1";
 }
 
+// SQLite's integrity report puts each finding on a line of its own; the log's line is one.
+std::string oneLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += "; ";
+        else if (c != '\r') out += c;
+    }
+    return out;
+}
+
 // Runs a statement that returns no rows we need, keeping it ready for the next run.
 int run(sqlite3_stmt* statement) {
     int rc;
@@ -227,10 +238,11 @@ SqliteStore::Outcome SqliteStore::connect(std::map<std::string, int32_t>& disk, 
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
     // Nothing is written before the file has been judged, so that a file we move aside
-    // is kept exactly as we found it; that includes its -wal, which SQLite would
-    // otherwise delete when this connection closes.
+    // is kept exactly as we found it: closing this connection must neither copy the
+    // -wal into the file nor delete it, as SQLite otherwise does on the last close.
     int persistWal = 1;
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // A truncated file can open and even answer simple reads; the check finds it.
     sqlite3_stmt* check = nullptr;
@@ -238,7 +250,7 @@ SqliteStore::Outcome SqliteStore::connect(std::map<std::string, int32_t>& disk, 
     std::string verdict;
     while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
         const auto* text = sqlite3_column_text(check, 0);
-        if (verdict.empty() && text) verdict = reinterpret_cast<const char*>(text);
+        if (verdict.empty() && text) verdict = oneLine(reinterpret_cast<const char*>(text));
     }
     sqlite3_finalize(check);
     if (rc != SQLITE_DONE) return fail(rc);
@@ -262,6 +274,7 @@ SqliteStore::Outcome SqliteStore::connect(std::map<std::string, int32_t>& disk, 
 
     persistWal = 0;
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     // WAL with a full sync on every commit: a save is durable once it returns, and a
     // kill in the middle of one leaves the previous save intact.
     if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
