@@ -323,10 +323,13 @@ TEST(DamagedSaves, AnotherToolsTableOutlivesTheGamesSaves) {
     });
 }
 
-// Another program holds the save's lock from before the game starts until after its first
-// step: the game starts within the store's wait, plays on, and the first save that gets
-// through writes everything, over what the file held.
-TEST(DamagedSaves, ASaveLockedByAnotherProgramCostsNothingOnceTheLockIsGone) {
+// Another program holds the save's lock from before the game starts until after its
+// first steps: the game starts at once, plays on without waiting on the file, one error
+// line for each save that found it locked, and the first save that gets through writes
+// everything, over what the file held. The bounds are far above the store's waits
+// (StoreWaits) and far below SQLite's busy timeout of seconds, which froze every step.
+TEST(DamagedSaves, ASaveLockedByAnotherProgramNeverHoldsUpPlayAndCostsNothingOnceTheLockIsGone) {
+    using Clock = std::chrono::steady_clock;
     ScratchFolder scratch;
     const fs::path data = scratch.path / "data", save = data / "progress.db", err = scratch.path / "game.err";
     fs::create_directories(data);
@@ -339,24 +342,38 @@ TEST(DamagedSaves, ASaveLockedByAnotherProgramCostsNothingOnceTheLockIsGone) {
     exec(other, "INSERT INTO progress VALUES('from_the_other_program', 7)");
 
     GameProcess game(data, kRoom, err);
-    const auto started = std::chrono::steady_clock::now();
+    auto started = Clock::now();
     const auto loaded = storeOfDump(game.ask("dump -", 30s).value_or(""));
     ASSERT_TRUE(loaded) << "the game did not start:\n" << readBytes(err);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 4 * SqliteStore::kBusyTimeout);
+    EXPECT_LT(Clock::now() - started, 1500ms) << "the start waited on the lock";
     EXPECT_TRUE(sameValues(*loaded, {})) << "nothing can be read through the lock";
     ASSERT_EQ(linesStartingWith(err, "error: ").size(), 1u) << readBytes(err);
 
-    EXPECT_EQ(game.ask(kStep, 30s), "ok");
-    EXPECT_EQ(linesStartingWith(err, "error: ").size(), 2u) << "one line for the save that failed\n" << readBytes(err);
-    EXPECT_EQ(game.ask("expect store item_hoki01 1"), "ok") << "the game plays on the values in memory";
+    const std::vector<std::pair<std::string, Values>> steps = {
+        {kStep, kStepSaves},
+        {"press objBtnGet_sissor01", {{"item_sissor01", 1}}},
+        {"press objBtnGet_backet01", {{"item_backet01", 1}}},
+    };
+    Values played;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].first);
+        started = Clock::now();
+        EXPECT_EQ(game.ask(steps[i].first, 30s), "ok");
+        EXPECT_LT(Clock::now() - started, 1000ms) << "the step waited on the lock";
+        EXPECT_EQ(linesStartingWith(err, "error: ").size(), i + 2) << "one line for the save that failed\n"
+                                                                    << readBytes(err);
+        played.insert(steps[i].second.begin(), steps[i].second.end());
+        EXPECT_TRUE(sameValues(storeOfDump(game.ask("dump -").value_or("")).value_or(Values{}), played))
+            << "the game plays on the values in memory";
+    }
 
     exec(other, "ROLLBACK");
     sqlite3_close(other);
-    EXPECT_EQ(game.ask("press objBtnGet_sissor01", 30s), "ok");
-    EXPECT_EQ(linesStartingWith(err, "error: ").size(), 2u) << readBytes(err);
+    EXPECT_EQ(game.ask("store item_okasi01 1", 30s), "ok");
+    EXPECT_EQ(linesStartingWith(err, "error: ").size(), steps.size() + 1) << readBytes(err);
     Values expected = kProgress;
-    expected["item_hoki01"] = 1;
-    expected["item_sissor01"] = 1;
+    expected.insert(played.begin(), played.end());
+    expected["item_okasi01"] = 1;
     EXPECT_TRUE(sameValues(storeOfDump(game.ask("dump -").value_or("")).value_or(Values{}), expected));
     EXPECT_EQ(game.finish(), 0);
     EXPECT_TRUE(sameValues(readSave(save), expected));
