@@ -1,5 +1,6 @@
 #include "items/item_action.h"
 
+#include "items/hint_marker.h"
 #include "items/item_list.h"
 #include "items/item_tables.h"
 #include "items/rows.h"
@@ -170,7 +171,7 @@ void ItemAction::pickUp(const std::string& itemName, Save save) {
         for (ObjectField o : row->show) (this->*o).show();
         if (row->hint != kNoHint) {
             revealHint(row->hint);
-            objHintUpdate.show();
+            hint_marker::show(objHintUpdate);
         }
     }
     // A full bar refuses the item, yet it counts as taken: the pickup is gone.
@@ -213,7 +214,7 @@ void ItemAction::ItemSet(int noItem) {
     else if (handedOut) store().save();
     if (row->hint != kNoHint) {
         revealHint(row->hint);
-        invoke("HintUpdate", kHintMarkerDelay);
+        hint_marker::showAfterTheFade(*this, "HintUpdate");
     }
 }
 
@@ -225,11 +226,11 @@ void ItemAction::ItemTap(int noItem) {
     if (!row->stores.empty()) progress::record(store(), row->stores);
     if (row->hint != kNoHint) {
         revealHint(row->hint);
-        invoke("HintUpdate", kHintMarkerDelay);
+        hint_marker::showAfterTheFade(*this, "HintUpdate");
     }
 }
 
-void ItemAction::HintUpdate() { objHintUpdate.show(); }
+void ItemAction::HintUpdate() { hint_marker::show(objHintUpdate); }
 void ItemAction::MirrorAction() { objImgUP_mirror03.show(); }
 void ItemAction::IdlingOn() { audioSource.playOneShot(seIdling); }
 

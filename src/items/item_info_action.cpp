@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "items/hint_marker.h"
 #include "items/item_list.h"
 #include "progress/keys.h"
 #include "progress/progress.h"
@@ -111,7 +112,7 @@ void ItemInfoAction::UseItem() {
     progress::record(store(), row->stores);
     txtHintNo.setText(std::to_string(row->hint));
     (this->*row->hintButton).show();
-    objHintUpdate.show();
+    hint_marker::show(objHintUpdate);
 }
 
 }  // namespace wr
