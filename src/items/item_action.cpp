@@ -113,6 +113,13 @@ void ItemAction::describe(Registry& registry) {
         .field("objHintUpdate", &A::objHintUpdate, "the new-hint marker")
         .field("txtHintNo", &A::txtHintNo, "the hint number label");
     for (const CachedValue& item : cachedItems()) type.state(item.field, item.member, item.key);
+    // The restore puts every held item into the bar, and placements hand out items of their own.
+    std::vector<std::string> items;
+    for (const CachedValue& item : cachedItems()) items.push_back(item.key);
+    for (const PlacementRow& row : placementRows())
+        for (const Step& step : row.steps)
+            if (step.op == Step::Op::Pickup) items.push_back(step.name);
+    type.showsSprites(items);
     for (const HintButton& hint : hintButtons()) {
         const std::string number = std::to_string(hint.number);
         const std::string name = "objBtnHint" + std::string(number.size() < 2 ? "0" : "") + number;
@@ -125,14 +132,14 @@ void ItemAction::describe(Registry& registry) {
         .field("seItemGet", &A::seItemGet, "played by every pickup")
         .field("seItemUse", &A::seItemUse, "played by every accepted placement")
         .field("seIdling", &A::seIdling, "played by IdlingOn")
-        .op("GetItemName", &A::GetItemName, "picks up an item: bar, item panel, stored as held")
+        .spriteOp("GetItemName", &A::GetItemName, "picks up an item: bar, item panel, stored as held")
         .op("ItemClick", &A::ItemClick, "hands the slot button just tapped to the bar")
         .op("ItemSet", &A::ItemSet, "uses the selected item on placement spot N")
         .op("ItemTap", &A::ItemTap, "tap spot N")
         .op("HintUpdate", &A::HintUpdate, "shows the new-hint marker")
         .op("MirrorAction", &A::MirrorAction, "the mirror's late picture")
         .op("IdlingOn", &A::IdlingOn, "plays the idling sound")
-        .op("LoadItemName", &A::LoadItemName, "replays a held item")
+        .spriteOp("LoadItemName", &A::LoadItemName, "replays a held item")
         .op("UsedItemName", &A::UsedItemName, "replays a used item");
 }
 
