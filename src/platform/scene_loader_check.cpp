@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -68,12 +69,11 @@ void checkSpritesShown(const Scene& scene, const fs::path& file, const Registry&
                        const AssetCatalog& assets, std::vector<std::string>& problems) {
     const std::string where = shown(file) + ": ";
     const std::string folder = shown(assets.root() / "sprites");
-    std::vector<std::string> checkedTypes;
+    std::set<std::string> checkedTypes;
     for (const Object* o : scene.objects()) {
         for (const auto& c : o->components()) {
             const ComponentType* type = registry.find(c->typeName());
-            if (!type || std::find(checkedTypes.begin(), checkedTypes.end(), type->name) != checkedTypes.end()) continue;
-            checkedTypes.push_back(type->name);
+            if (!type || !checkedTypes.insert(type->name).second) continue;
             for (const std::string& sprite : type->spritesShown)
                 if (!assets.hasSprite(sprite))
                     problems.push_back(where + type->name + " (on \"" + o->path() + "\") can show the sprite \"" +
