@@ -104,12 +104,27 @@ public:
     virtual void playOneShot(const std::string& clip) = 0;
     virtual bool hasSound(const std::string& name) const = 0;
     const std::vector<std::string>& played() const { return played_; }
+    // Every sound off (the player's switch, --mute): one-shots are still asked for and
+    // listed in played(), but nobody hears them.
+    void setMuted(bool muted) { muted_ = muted; }
+    bool muted() const { return muted_; }
 
 protected:
     void remember(const std::string& clip) { played_.push_back(clip); }
 
 private:
     std::vector<std::string> played_;
+    bool muted_ = false;
+};
+
+// The player's own settings. They live apart from the progress store, so that a
+// restart or a wipe of the progress never touches them.
+class Settings {
+public:
+    virtual ~Settings() = default;
+    virtual bool soundOn() const = 0;
+    // Durable at once, like a progress write and its save.
+    virtual void setSoundOn(bool on) = 0;
 };
 
 // Which sprite names exist. The renderer draws them; the core only needs the names.
@@ -161,6 +176,7 @@ struct Services {
     SpriteCatalog* sprites = nullptr;
     Ads* ads = nullptr;
     MainThreadQueue* mainThread = nullptr;
+    Settings* settings = nullptr;
 };
 
 }  // namespace wr
