@@ -79,6 +79,17 @@ std::pair<float, float> centreOf(const Object& o) {
     return {(r.x + r.w / 2) * scene->scale(), static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale()};
 }
 
+// The pointer down at X, Y, held for SECONDS of clock time (at least the frame of the
+// tap), and up again.
+void holdAt(ScriptHost& host, float x, float y, double seconds) {
+    Engine& engine = host.engine();
+    const double until = engine.time() + seconds;
+    engine.pointerDown(x, y);
+    host.frame();
+    while (engine.time() + 1e-9 < until) host.frame();
+    engine.pointerUp();
+}
+
 // The SDL key names a script may press; a typo is an error, not a key nobody handles.
 bool knownKey(const std::string& name) {
     static const std::set<std::string> named = {"Escape", "AC Back", "Left",  "Right",     "Up",
@@ -272,11 +283,14 @@ void ScriptRunner::addBuiltins() {
         double s;
         if (!toDouble(a[1], s) || s < 0 || s > 3600) return error("hold takes seconds from 0 to 3600");
         auto [x, y] = centreOf(*o);
-        const double until = engine().time() + s;
-        engine().pointerDown(x, y);
-        h.frame();
-        while (engine().time() + 1e-9 < until) h.frame();
-        engine().pointerUp();
+        holdAt(h, x, y, s);
+        return ok();
+    });
+    addCommand("holdat", 3, 3, [&h](const std::vector<std::string>& a) {
+        double x, y, s;
+        if (!toDouble(a[0], x) || !toDouble(a[1], y) || !toDouble(a[2], s) || s < 0 || s > 3600)
+            return error("holdat takes X Y and seconds from 0 to 3600");
+        holdAt(h, static_cast<float>(x), static_cast<float>(y), s);
         return ok();
     });
     addCommand("hover", 1, 1, [&h, engine](const std::vector<std::string>& a) {
