@@ -15,7 +15,7 @@ void SoundSwitch::describe(Registry& registry) {
 }
 
 // The audio knows best: the settings as read at start, or --mute.
-void SoundSwitch::start() {
+void SoundSwitch::created() {
     const Audio* audio = services().audio;
     soundOn = audio && !audio->muted();
     showState();

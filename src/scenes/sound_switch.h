@@ -11,7 +11,8 @@ class SoundSwitch : public Component {
 public:
     static void describe(Registry& registry);
 
-    void start() override;
+    // At load, so that the first frame drawn already shows the switch as it is.
+    void created() override;
 
     void Toggle();
 
