@@ -199,7 +199,9 @@ private:
 
     // One frame in a window: events, the clock, the frame, drawing, pacing.
     bool windowFrame() {
+        bool pointerMoved = false;
         for (const HostEvent& e : host_->poll()) {
+            pointerMoved |= e.kind == HostEventKind::PointerMove || e.kind == HostEventKind::Tap;
             switch (e.kind) {
                 case HostEventKind::Quit: quit_ = true; break;
                 case HostEventKind::Tap: engine_->pointerDown(e.x, e.y); break;
@@ -224,7 +226,8 @@ private:
         ads_->tick();
         engine_->frame(dt);
         overlay_->sync();
-        host_->setHandCursor(engine_->cursor() == Engine::Cursor::Hand);
+        // The pointer's look changes when it moves or when what lies under it does.
+        if (pointerMoved || engine_->needsRedraw()) host_->setHandCursor(engine_->cursor() == Engine::Cursor::Hand);
         host_->present(*engine_);
         host_->waitForNextFrame(engine_->targetFrameRate());
         return !quit_;
