@@ -25,6 +25,7 @@ const Panel kPanels[] = {
     {&GameKeys::objPanelResta, &GameKeys::objBtnRestaClose, Undo::Press},
     {&GameKeys::objPanelMenu, &GameKeys::objBtnMenuClose, Undo::Press},
     {&GameKeys::objPanelEnd, nullptr, Undo::Stay},
+    {&GameKeys::objPanelWait, nullptr, Undo::Stay},
 };
 
 bool isBack(std::string_view key) { return key == "Escape" || key == "AC Back"; }
@@ -43,6 +44,7 @@ void GameKeys::describe(Registry& registry) {
         .field("objPanelMenu", &GameKeys::objPanelMenu, "the menu panel")
         .field("objBtnMenuClose", &GameKeys::objBtnMenuClose, "its close button")
         .field("objPanelEnd", &GameKeys::objPanelEnd, "the ending panel, which back leaves up")
+        .field("objPanelWait", &GameKeys::objPanelWait, "the wait for an ad, which back leaves up")
         .field("objLocks", &GameKeys::objLocks, "the lock views, each inside its close-up")
         .field("objCloseUps", &GameKeys::objCloseUps, "the parent of every close-up")
         .field("objBtnD", &GameKeys::objBtnD, "the back button that closes the close-ups")
@@ -89,7 +91,7 @@ void GameKeys::back() {
             return;
         }
     }
-    if (Object* menu = objBtnMenu.get(); menu && menu->shownInScene()) engine().press(*menu);
+    pressIfReachable(objBtnMenu);
 }
 
 void GameKeys::pressIfReachable(const ObjectRef& button) {

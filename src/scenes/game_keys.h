@@ -25,11 +25,12 @@ public:
     ObjectRef objPanelResta, objBtnRestaClose;
     ObjectRef objPanelMenu, objBtnMenuClose;
     ObjectRef objPanelEnd;
+    ObjectRef objPanelWait;  // the wait for an ad on return: nothing to close either
     // Lock views lie inside their close-ups: back from one shows its close-up again.
     std::vector<ObjectRef> objLocks;
     // Every close-up is a child of this; its back button closes them all at once.
     ObjectRef objCloseUps, objBtnD;
-    ObjectRef objBtnMenu;
+    ObjectRef objBtnMenu;  // pressed only when a tap could reach it, too
     ObjectRef objBtnL, objBtnR;
 
 private:
