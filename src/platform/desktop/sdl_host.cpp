@@ -485,6 +485,8 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& options, const Asset
         s->width = std::max(1, options.width);
         s->height = std::max(1, options.height);
     } else {
+        // A phone's back button is the game's to handle (it steps back), not the system's to quit with.
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = SDL_GetError();
             return nullptr;
