@@ -144,6 +144,46 @@ TEST(ScriptRunner, BadCommandsStopTheScriptBeforeAnythingRuns) {
     EXPECT_EQ(r.err, "t.script:1: \"Nobody\" is not shown\n");
 }
 
+// Two locks with a dial of the same name each: a path ending names one of them.
+TEST(ScriptRunner, APathEndingNamesOneOfSeveralObjectsOfTheSameName) {
+    TestHost host;
+    Scene& scene = *host.live->scene();
+    for (const char* lock : {"LockA", "LockB"}) {
+        Object& parent = scene.create(lock);
+        Object& holder = scene.create("Dials", &parent);
+        scene.create("ButtonUB (0)", &holder).setText(std::string(lock) + " dial");
+    }
+    scene.root().children().back()->setShown(false);  // LockB hidden
+    auto r = run(host,
+                 "expect text \"LockA/Dials/ButtonUB (0)\" \"LockA dial\"\n"
+                 "expect text \"LockB/Dials/ButtonUB (0)\" \"LockB dial\"\n"
+                 "expect text \"Dials/ButtonUB (0)\" x\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "t.script:3: 2 objects named \"Dials/ButtonUB (0)\"\n");
+
+    struct Case {
+        const char* line;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"expect shown \"LockA/ButtonUB (0)\"\n", 2, "no object named \"LockA/ButtonUB (0)\""},  // not its parent
+        {"expect shown \"Dials/LockA/ButtonUB (0)\"\n", 2, "no object named"},
+        {"expect hidden LockB\nexpect shown \"LockB/Dials/ButtonUB (0)\"\n", 0, ""},  // its own flag
+        {"expect shown \"/ButtonUB (0)\"\n", 2, "no object named"},
+        {"expect text \"ButtonUB (0)\" x\n", 2,
+         "2 objects named \"ButtonUB (0)\"; name one with its parent, as in \"Dials/ButtonUB (0)\""},
+        {"tap \"LockB/Dials/ButtonUB (0)\"\n", 2, "\"LockB/Dials/ButtonUB (0)\" is not shown"},
+        {"press \"LockA/Dials/ButtonUB (0)\"\n", 0, ""},
+        {"press \"Counter/Big Button\"\n", 2, "is not shown"},
+    };
+    for (const Case& c : cases) {
+        auto got = run(host, c.line);
+        EXPECT_EQ(got.status, c.status) << c.line << got.err;
+        EXPECT_NE(got.err.find(c.err), std::string::npos) << c.line << " gave " << got.err;
+    }
+}
+
 TEST(ScriptRunner, RestartKeepsTheSaveAndStartsAFreshScene) {
     TestHost host;
     auto r = run(host, "press \"Big Button\"\nstore seen 1\nrestart\nexpect field Counter.taps 0\nexpect store seen 1\n");
