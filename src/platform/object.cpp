@@ -133,8 +133,8 @@ Rect Object::layoutRect() const {
     if (parent_) {
         parentRect = parent_->layoutRect();
     } else if (scene_) {
-        parentRect = Rect{0, 0, scene_->canvasSize().x, scene_->canvasSize().y};
-        return parentRect;  // the root spans the canvas
+        const Vec2 origin = scene_->canvasOrigin();
+        return Rect{origin.x, origin.y, scene_->canvasSize().x, scene_->canvasSize().y};  // the root spans the canvas
     }
     const float ax0 = parentRect.x + rect_.anchorMin.x * parentRect.w;
     const float ay0 = parentRect.y + rect_.anchorMin.y * parentRect.h;
