@@ -317,6 +317,22 @@ void ScriptRunner::addBuiltins() {
         for (long i = 0; i < n; ++i) h.frame();
         return ok();
     });
+    // A rotation or a resized window: the screen the host reports changes (the safe area
+    // with it: the whole screen unless given), and one frame runs.
+    addCommand("screen", 2, 6, [&h, engine](const std::vector<std::string>& a) {
+        long number[6] = {};
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!toInt(a[i], number[i]) || number[i] < (i < 2 ? 1 : 0) || number[i] > 16384 || (a.size() != 2 && a.size() != 6))
+                return error("screen takes WIDTH HEIGHT in pixels, then optionally the safe area's X Y WIDTH HEIGHT");
+        ScreenInfo screen;
+        screen.width = static_cast<int>(number[0]);
+        screen.height = static_cast<int>(number[1]);
+        screen.safeArea = a.size() == 6 ? Rect{float(number[2]), float(number[3]), float(number[4]), float(number[5])}
+                                        : Rect{0, 0, float(screen.width), float(screen.height)};
+        engine().setScreen(screen);
+        h.frame();
+        return ok();
+    });
     addCommand("load", 1, 1, [&h, engine](const std::vector<std::string>& a) {
         std::vector<std::string> errors;
         if (!engine().loadSceneNow(a[0], errors)) {

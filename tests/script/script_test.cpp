@@ -184,6 +184,24 @@ TEST(ScriptRunner, APathEndingNamesOneOfSeveralObjectsOfTheSameName) {
     }
 }
 
+TEST(ScriptRunner, ScreenResizesWhatTheHostReportsAndRunsAFrame) {
+    TestHost host;
+    auto r = run(host, "screen 1080 2340\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(host.live->screen().width, 1080);
+    EXPECT_EQ(host.live->screen().safeArea, (Rect{0, 0, 1080, 2340}));
+    EXPECT_EQ(host.live->frameCount(), 1);
+    r = run(host, "screen 1125 2436 0 102 1125 2202\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(host.live->screen().safeArea, (Rect{0, 102, 1125, 2202}));
+    for (const char* bad : {"screen 0 800\n", "screen 800 800 0 0\n", "screen wide 800\n", "screen 800 800 0 0 -1 800\n"}) {
+        r = run(host, bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("screen takes WIDTH HEIGHT in pixels"), std::string::npos) << bad << r.err;
+        EXPECT_EQ(host.live->screen().width, 1125) << bad;
+    }
+}
+
 TEST(ScriptRunner, RestartKeepsTheSaveAndStartsAFreshScene) {
     TestHost host;
     auto r = run(host, "press \"Big Button\"\nstore seen 1\nrestart\nexpect field Counter.taps 0\nexpect store seen 1\n");
