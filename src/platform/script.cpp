@@ -319,11 +319,16 @@ void ScriptRunner::addBuiltins() {
     });
     // A rotation or a resized window: the screen the host reports changes (the safe area
     // with it: the whole screen unless given), and one frame runs.
+    // The same bounds as the --screen and --safe-area options.
     addCommand("screen", 2, 6, [&h, engine](const std::vector<std::string>& a) {
         long number[6] = {};
-        for (size_t i = 0; i < a.size(); ++i)
-            if (!toInt(a[i], number[i]) || number[i] < (i < 2 ? 1 : 0) || number[i] > 16384 || (a.size() != 2 && a.size() != 6))
-                return error("screen takes WIDTH HEIGHT in pixels, then optionally the safe area's X Y WIDTH HEIGHT");
+        bool good = a.size() == 2 || a.size() == 6;
+        for (size_t i = 0; good && i < a.size(); ++i)
+            good = toInt(a[i], number[i]) && (i < 2 ? number[i] >= 16 && number[i] <= 8192 : number[i] >= 0);
+        if (good && a.size() == 6) good = number[2] + number[4] <= number[0] && number[3] + number[5] <= number[1];
+        if (!good)
+            return error("screen takes WIDTH HEIGHT (16 to 8192 pixels), then optionally a safe area X Y WIDTH HEIGHT "
+                         "that fits the screen");
         ScreenInfo screen;
         screen.width = static_cast<int>(number[0]);
         screen.height = static_cast<int>(number[1]);

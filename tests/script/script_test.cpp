@@ -194,10 +194,11 @@ TEST(ScriptRunner, ScreenResizesWhatTheHostReportsAndRunsAFrame) {
     r = run(host, "screen 1125 2436 0 102 1125 2202\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(host.live->screen().safeArea, (Rect{0, 102, 1125, 2202}));
-    for (const char* bad : {"screen 0 800\n", "screen 800 800 0 0\n", "screen wide 800\n", "screen 800 800 0 0 -1 800\n"}) {
+    for (const char* bad : {"screen 0 800\n", "screen 800 8193\n", "screen 800 800 0 0\n", "screen wide 800\n",
+                            "screen 800 800 0 0 -1 800\n", "screen 800 800 100 0 800 800\n"}) {
         r = run(host, bad);
         EXPECT_EQ(r.status, 2) << bad;
-        EXPECT_NE(r.err.find("screen takes WIDTH HEIGHT in pixels"), std::string::npos) << bad << r.err;
+        EXPECT_NE(r.err.find("screen takes WIDTH HEIGHT (16 to 8192 pixels)"), std::string::npos) << bad << r.err;
         EXPECT_EQ(host.live->screen().width, 1125) << bad;
     }
 }
