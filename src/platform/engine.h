@@ -71,7 +71,7 @@ public:
     // centred portrait frame on a square or landscape one (its safe area cut to the frame).
     const ScreenInfo& gameScreen() const { return game_; }
     // Where that frame lies on the screen, in pixels from the lower-left corner.
-    const Rect& frame() const { return frame_; }
+    const Rect& gameFrame() const { return frame_; }
 
     // Input: a tap at a screen pixel (origin top-left), handled in the next frame.
     void queueTap(float px, float py);

@@ -303,7 +303,7 @@ TEST_F(CoreTest, AWideScreenLaysTheGameOutInACentredPortraitFrame) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         engine->setScreen(ScreenInfo{c.width, c.height, {0, 0, float(c.width), float(c.height)}});
-        EXPECT_EQ(engine->frame(), c.frame);
+        EXPECT_EQ(engine->gameFrame(), c.frame);
         EXPECT_EQ(engine->gameScreen().width, int(c.frame.w));
         EXPECT_EQ(engine->gameScreen().height, int(c.frame.h));
         EXPECT_EQ(engine->gameScreen().safeArea, (Rect{0, 0, c.frame.w, c.frame.h}));
