@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -157,8 +158,9 @@ TEST_F(ScreensTest, NoPlainBandTallerThanATenthOfTheScreenOnAnyPhone) {
     }
 }
 
-// The turn and back buttons sit right under the room, in the lower part of the screen,
-// and are at least 44 points each way on a phone 375 points across (750 units).
+// The turn and back buttons sit right under the room, the bar right under them, in the
+// lower part of the screen; on a phone taller than 16:9 they and the bar's slots are at
+// least 44 points each way on a phone 375 points across (750 units).
 TEST_F(ScreensTest, TheButtonsUnderTheRoomStayInThumbsReachAndBigEnoughToTap) {
     constexpr float kFortyFourPoints = 88;
     for (const Phone& phone : kPhones) {
@@ -166,14 +168,22 @@ TEST_F(ScreensTest, TheButtonsUnderTheRoomStayInThumbsReachAndBigEnoughToTap) {
         startGame(phone.screen);
         const Rect view = object("WallView").layoutRect();
         const Rect row = object("NavRow").layoutRect();
+        const Rect bar = object("ItemClass").layoutRect();
         EXPECT_NEAR(row.y + row.h, view.y, 1.f) << "directly under the wall view";
+        EXPECT_NEAR(bar.y + bar.h, row.y, 1.f) << "the bar directly under the buttons";
         EXPECT_GT(rowOf(row.y + row.h), phone.screen.height * 2 / 3) << "in the lower third";
         if (phone.screen.height * 9 <= phone.screen.width * 16) continue;  // 16:9 stays as it was
         press("objBtnUP_door01");
-        for (const char* button : {"objBtnL", "objBtnR", "objBtnD"}) {
+        std::vector<std::string> buttons = {"objBtnL", "objBtnR", "objBtnD"};
+        for (int slot = 0; slot < 10; ++slot) buttons.push_back("ButtonItem (" + std::to_string(slot) + ")");
+        for (const std::string& button : buttons) {
             Object* o = engine_->findAll(button).front();
             EXPECT_GE(o->layoutRect().w, kFortyFourPoints) << button;
             EXPECT_GE(o->layoutRect().h, kFortyFourPoints) << button;
+            EXPECT_EQ(engine_->hitTest((o->layoutRect().x + o->layoutRect().w / 2) * engine_->scene()->scale(),
+                                       float(rowOf(o->layoutRect().y + o->layoutRect().h / 2))),
+                      o->shown() ? o : nullptr)
+                << button << " takes its own taps";
         }
     }
 }
