@@ -42,7 +42,7 @@ void Engine::adopt(Scene& scene) {
     scene.engine_ = this;
     for (Object* o : scene.objects())
         for (auto& c : o->components()) c->engine_ = this;
-    scene.setScreen(screen_.width, screen_.height);
+    scene.setScreen(screen_.width, screen_.height, frame_);
 }
 
 const std::string& Engine::sceneName() const {
@@ -115,10 +115,27 @@ std::vector<Component*> Engine::components() const {
     return out;
 }
 
+Rect portraitFrame(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    const auto widest = static_cast<int>(static_cast<float>(height) * kWidestGameAspect);
+    if (width <= widest) return Rect{0, 0, float(width), float(height)};
+    return Rect{float((width - widest) / 2), 0, float(widest), float(height)};
+}
+
+// The parts of the safe area beside the frame lie outside the game (a landscape notch
+// usually does); the rest is moved into the frame's own pixels.
 void Engine::setScreen(const ScreenInfo& screen) {
     screen_ = screen;
-    if (scene_) scene_->setScreen(screen.width, screen.height);
-    persistent_->setScreen(screen.width, screen.height);
+    frame_ = portraitFrame(screen.width, screen.height);
+    game_.width = static_cast<int>(frame_.w);
+    game_.height = static_cast<int>(frame_.h);
+    const Rect& safe = screen.safeArea;
+    const float left = std::clamp(safe.x, frame_.x, frame_.x + frame_.w);
+    const float right = std::clamp(safe.x + safe.w, left, frame_.x + frame_.w);
+    game_.safeArea = Rect{left - frame_.x, safe.y, right - left, safe.h};
+    if (scene_) scene_->setScreen(screen.width, screen.height, frame_);
+    persistent_->setScreen(screen.width, screen.height, frame_);
     redraw_ = true;
 }
 

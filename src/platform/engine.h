@@ -17,6 +17,14 @@
 
 namespace wr {
 
+// The widest a game screen gets for its height: a wider screen gets a centred frame of
+// this shape, so that the bars and the room keep a phone's proportions on a square
+// window, a landscape browser or a rotated tablet.
+constexpr float kWidestGameAspect = 0.75f;
+// The frame on a screen of WIDTH x HEIGHT pixels (origin lower-left): the whole screen up
+// to kWidestGameAspect, else a centred frame of that aspect, whole pixels wide.
+Rect portraitFrame(int width, int height);
+
 // Builds a scene by name, or reports why it cannot ("FILE:LINE: message" lines).
 using SceneFactory = std::function<std::unique_ptr<Scene>(const std::string& name, std::vector<std::string>& errors)>;
 
@@ -56,9 +64,14 @@ public:
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
     int targetFrameRate() const { return targetFps_; }
 
-    // Screen and safe area as the game sees them.
+    // The whole screen and its safe area, as the host has them.
     void setScreen(const ScreenInfo& screen);
     const ScreenInfo& screen() const { return screen_; }
+    // The screen the game lays itself out on: the whole screen on a phone held upright, a
+    // centred portrait frame on a square or landscape one (its safe area cut to the frame).
+    const ScreenInfo& gameScreen() const { return game_; }
+    // Where that frame lies on the screen, in pixels from the lower-left corner.
+    const Rect& gameFrame() const { return frame_; }
 
     // Input: a tap at a screen pixel (origin top-left), handled in the next frame.
     void queueTap(float px, float py);
@@ -154,6 +167,8 @@ private:
     std::optional<std::pair<float, float>> pointer_;
     ObjectRef selected_;
     ScreenInfo screen_;
+    ScreenInfo game_;
+    Rect frame_{0, 0, 540, 960};
     double time_ = 0;
     float frameTime_ = 0;
     long frames_ = 0;
