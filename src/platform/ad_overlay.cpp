@@ -66,6 +66,13 @@ AdOverlay::AdOverlay(Engine& engine, SimAdNetwork& network) : engine_(engine), n
     close_ = close.shared_from_this();
 }
 
+bool AdOverlay::tap(float px, float py) {
+    if (network_.cover() == SimAdNetwork::Cover::None) return false;
+    auto close = close_.lock();
+    if (close && engine_.hitTest(px, py) == close.get()) network_.closeCover();
+    return true;
+}
+
 void AdOverlay::sync() {
     // Phones' ad SDKs put banners inside the safe area: under a notch, not behind it.
     const ScreenInfo& screen = engine_.screen();

@@ -112,6 +112,7 @@ void Engine::setScreen(const ScreenInfo& screen) {
 // --- The frame ----------------------------------------------------------------------
 
 void Engine::frame(double dt) {
+    if (inBackground()) return;
     ++frames_;
     frameTime_ = static_cast<float>(dt);
     time_ += dt;
@@ -233,7 +234,9 @@ void Engine::flushRemovals() {
 
 // --- Input --------------------------------------------------------------------------
 
-void Engine::queueTap(float px, float py) { taps_.emplace_back(px, py); }
+void Engine::queueTap(float px, float py) {
+    if (!inBackground()) taps_.emplace_back(px, py);
+}
 
 Object* Engine::hitTest(float px, float py) const {
     auto test = [&](const Scene& scene) -> Object* {
@@ -302,14 +305,19 @@ bool Engine::call(Component& component, std::string_view op, const std::string& 
 
 // --- Lifecycle of the app -------------------------------------------------------------
 
-void Engine::goToBackground() {
-    background_ = true;
+void Engine::goToBackground(Away why) {
+    const bool wasAway = inBackground();
+    away_ |= static_cast<unsigned>(why);
+    if (wasAway) return;
+    taps_.clear();  // a touch that had not landed yet never reaches a sleeping app
     for (Component* c : components())
         if (c->created_ && c->object().shownInScene()) c->background();
 }
 
-void Engine::returnFromBackground() {
-    background_ = false;
+void Engine::returnFromBackground(Away why) {
+    if (!(away_ & static_cast<unsigned>(why))) return;
+    away_ &= ~static_cast<unsigned>(why);
+    if (inBackground()) return;
     for (Component* c : components())
         if (c->created_ && c->object().shownInScene()) c->foreground();
 }

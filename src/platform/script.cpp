@@ -81,6 +81,10 @@ bool splitDotted(const std::string& s, std::string& left, std::string& right) {
 
 }  // namespace
 
+double ScriptHost::clock() { return engine().time(); }
+
+void ScriptHost::tap(float x, float y) { engine().queueTap(x, y); }
+
 bool splitScriptLine(std::string_view line, std::vector<std::string>& words, std::string& err) {
     words.clear();
     size_t i = 0;
@@ -248,7 +252,7 @@ void ScriptRunner::addBuiltins() {
         const Rect r = o->layoutRect();
         const float x = (r.x + r.w / 2) * scene->scale();
         const float y = static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale();
-        engine().queueTap(x, y);
+        h.tap(x, y);
         h.frame();
         return ok();
     });
@@ -262,15 +266,20 @@ void ScriptRunner::addBuiltins() {
     addCommand("tapat", 2, 2, [&h, engine](const std::vector<std::string>& a) {
         double x, y;
         if (!toDouble(a[0], x) || !toDouble(a[1], y)) return error("tapat takes two numbers");
-        engine().queueTap(static_cast<float>(x), static_cast<float>(y));
+        h.tap(static_cast<float>(x), static_cast<float>(y));
         h.frame();
         return ok();
     });
-    addCommand("wait", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+    addCommand("wait", 1, 1, [&h](const std::vector<std::string>& a) {
         double s;
         if (!toDouble(a[0], s) || s < 0 || s > 3600) return error("wait takes seconds from 0 to 3600");
-        const double until = engine().time() + s;
-        while (engine().time() + 1e-9 < until) h.frame();
+        // The host's clock: in the background the game sleeps, and only the ad network's time passes.
+        const double until = h.clock() + s;
+        while (h.clock() + 1e-9 < until) {
+            const double before = h.clock();
+            h.frame();
+            if (h.clock() <= before) return error("wait: no clock runs while the game sleeps in the background");
+        }
         return ok();
     });
     addCommand("frames", 1, 1, [&h](const std::vector<std::string>& a) {

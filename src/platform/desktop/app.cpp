@@ -96,12 +96,14 @@ public:
     Engine& engine() override { return *engine_; }
     void frame() override {
         if (options_.headless) {
-            ads_->tick();
-            engine_->frame(kHeadlessFrame);
-            overlay_->sync();
+            step(kHeadlessFrame);
             return;
         }
         windowFrame();
+    }
+    double clock() override { return hostTime_; }
+    void tap(float x, float y) override {
+        if (!overlay_->tap(x, y)) engine_->queueTap(x, y);
     }
     void restart() override {
         std::string error;
@@ -131,7 +133,9 @@ private:
     // Opens the save, builds the engine and loads the first scene, as at app start.
     bool boot(const std::string& scene, std::string& error) {
         registry_.appStarted();
-        ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return engine_ ? engine_->time() : 0.0; });
+        // The network is another app: its clock runs on while the game sleeps in the background.
+        ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return hostTime_; });
+        ads_->reachable = [this] { return system_->networkReachable(); };
         const fs::path save = options_.save.empty() ? dataFolder_ / "progress.db" : fs::path(options_.save);
         store_ = SqliteStore::open(save, *log_);
         Services services;
@@ -146,8 +150,8 @@ private:
         services.ads = ads_.get();
         engine_ = std::make_unique<Engine>(registry_, services);
         // A full-screen ad takes the app to the background until it closes, as on a phone.
-        ads_->onCoverOpened = [this] { engine_->goToBackground(); };
-        ads_->onCoverClosed = [this] { engine_->returnFromBackground(); };
+        ads_->onCoverOpened = [this] { engine_->goToBackground(Engine::Away::FullScreenAd); };
+        ads_->onCoverClosed = [this] { engine_->returnFromBackground(Engine::Away::FullScreenAd); };
         overlay_ = std::make_unique<AdOverlay>(*engine_, *ads_);
         ScreenInfo screen;
         screen.width = host_->width();
@@ -196,7 +200,7 @@ private:
         for (const HostEvent& e : host_->poll()) {
             switch (e.kind) {
                 case HostEventKind::Quit: quit_ = true; break;
-                case HostEventKind::Tap: engine_->queueTap(e.x, e.y); break;
+                case HostEventKind::Tap: tap(e.x, e.y); break;
                 case HostEventKind::Background: engine_->goToBackground(); break;
                 case HostEventKind::Foreground: engine_->returnFromBackground(); break;
                 case HostEventKind::Resized: {
@@ -212,12 +216,19 @@ private:
         const double now = host_->seconds();
         const double dt = std::min(std::max(now - lastTime_, 0.0), kLongestFrame);
         lastTime_ = now;
-        ads_->tick();
-        engine_->frame(dt);
-        overlay_->sync();
+        step(dt);
         host_->present(*engine_);
         host_->waitForNextFrame(engine_->targetFrameRate());
         return !quit_;
+    }
+
+    // The order of every frame: the host's clock, the network's events up to it, the game
+    // (asleep in the background), the network's objects on screen.
+    void step(double dt) {
+        hostTime_ += dt;
+        ads_->tick();
+        engine_->frame(dt);
+        overlay_->sync();
     }
 
     int playInWindow() {
@@ -251,6 +262,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<AdOverlay> overlay_;
     double lastTime_ = 0;
+    double hostTime_ = 0;
     bool quit_ = false;
 };
 
