@@ -46,8 +46,12 @@ std::string usage() {
            "  --ads SETTINGS         the simulated ad network, comma-separated: fill=F (share of\n"
            "                         requests that fill, 0 to 1, default 1), load=S (seconds a\n"
            "                         load takes, default 1), reward=S (rewarded countdown,\n"
-           "                         default 5), close=S (interstitial close button after S,\n"
-           "                         default 1), fail=all|none, seed=N, type=T, amount=A\n"
+           "                         default 5), skip=S (rewarded close button after S, default\n"
+           "                         0; closed before the countdown ends, it earns nothing),\n"
+           "                         close=S (interstitial close button after S, default 1),\n"
+           "                         order=reward-first|close-first (an earned reward reported\n"
+           "                         before or after the close), fail=all|none, seed=N, type=T,\n"
+           "                         amount=A\n"
            "  --check-scenes         validate every scene file and sprite, exit 0 or 2\n"
            "exit status: 0 success; 1 a script expectation failed; 2 bad usage, script or scene\n";
 }
