@@ -212,6 +212,25 @@ TEST(SimAds, AnEventPostedDuringAFrameIsHandledInTheNextOne) {
     EXPECT_FALSE(n.offMainThread);
 }
 
+// Many events falling due while frames run, the worker posting as the main thread drains:
+// every one is handled exactly in the frame after the one it fell due in, on every run.
+TEST(SimAds, EventsFallingDueWhileFramesRunAreEachHandledInTheFrameAfter) {
+    SimAdSettings s;
+    s.loadSeconds = 0.5;
+    Net n(s);
+    std::vector<std::unique_ptr<RewardedAd>> ads;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 120; ++i) {
+        ads.push_back(n.rewarded());
+        ads.back()->load({});
+        expected.push_back("loaded@" + std::to_string(n.frameNumber() + 31));
+        n.frame();
+    }
+    n.frames(40);
+    EXPECT_EQ(n.events, expected);
+    EXPECT_FALSE(n.offMainThread);
+}
+
 // A close handler may release the ad it belongs to; what its callback holds lives on
 // until the callback returns.
 TEST(SimAds, AHandlerMayReleaseItsOwnAd) {
