@@ -95,9 +95,10 @@ void AdOverlay::sync() {
     cover_.setShown(cover != SimAdNetwork::Cover::None);
     close_.setShown(network_.closable());
     if (cover == SimAdNetwork::Cover::Rewarded) {
-        const double left = network_.countdown();
-        countdown_.setText(left > 0 ? "報酬まであと " + std::to_string(static_cast<int>(std::ceil(left))) + " 秒"
-                                    : "報酬を獲得しました");
+        // Whole seconds left, counted as a clock's face does: a frame's rounding error
+        // does not keep "5" up once a second has gone.
+        const int left = static_cast<int>(std::ceil(network_.countdown() - 1e-6));
+        countdown_.setText(left > 0 ? "報酬まであと " + std::to_string(left) + " 秒" : "報酬を獲得しました");
     } else {
         countdown_.setText(cover == SimAdNetwork::Cover::Interstitial ? "広告" : "");
     }
