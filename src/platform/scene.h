@@ -59,6 +59,7 @@ private:
     friend class Engine;
     void index(Object& object);
     void unindex(Object& object);
+    static bool treeBefore(const Object* a, const Object* b);
 
     std::string name_;
     std::shared_ptr<Object> root_;
