@@ -4,6 +4,7 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "platform/bindings.h"
 #include "platform/component.h"
 #include "platform/registry.h"
 
@@ -114,64 +115,11 @@ void Scene::setScreen(int width, int height) {
 
 std::vector<std::string> Scene::resolveBindings(const Registry& registry) {
     std::vector<std::string> problems;
+    BindingResolver resolver(*this, registry);
     for (Object* o : objects()) {
         if (!o->button()) continue;
-        for (Binding& b : o->button()->bindings) {
-            const ComponentType* type = registry.find(b.type);
-            if (!type) {
-                problems.push_back(o->path() + ": unknown component type \"" + b.type + "\"");
-                continue;
-            }
-            const OperationInfo* op = type->operation(b.operation);
-            if (!op) {
-                problems.push_back(o->path() + ": " + b.type + " has no operation \"" + b.operation + "\"");
-                continue;
-            }
-            if (op->arg == ArgKind::None && !b.argument.empty())
-                problems.push_back(o->path() + ": " + b.type + "." + b.operation + " takes no argument");
-            if (op->arg == ArgKind::Int) {
-                int v = 0;
-                auto [p, ec] = std::from_chars(b.argument.data(), b.argument.data() + b.argument.size(), v);
-                if (ec != std::errc{} || p != b.argument.data() + b.argument.size())
-                    problems.push_back(o->path() + ": " + b.type + "." + b.operation +
-                                       " takes an integer, got \"" + b.argument + "\"");
-            }
-            if (op->arg == ArgKind::Object && all(b.argument).size() != 1)
-                problems.push_back(o->path() + ": " + b.type + "." + b.operation + " names object \"" +
-                                   b.argument + "\", which is " + (all(b.argument).empty() ? "missing" : "ambiguous"));
-            auto typeMatches = [&](Object& on) -> std::shared_ptr<Component> {
-                for (auto& c : on.components())
-                    if (c->typeName() == b.type) return c;
-                return nullptr;
-            };
-            std::shared_ptr<Component> target;
-            if (!b.target.empty()) {
-                const auto& named = all(b.target);
-                if (named.size() != 1) {
-                    problems.push_back(o->path() + ": binding target \"" + b.target + "\" is " +
-                                       (named.empty() ? "missing" : "ambiguous"));
-                    continue;
-                }
-                target = typeMatches(*named.front());
-            } else {
-                target = typeMatches(*o);
-                if (!target) {
-                    std::vector<std::shared_ptr<Component>> found;
-                    for (Object* any : objects())
-                        if (auto c = typeMatches(*any)) found.push_back(c);
-                    if (found.size() == 1) target = found.front();
-                    else if (found.size() > 1) {
-                        problems.push_back(o->path() + ": several " + b.type + " components; name the target object");
-                        continue;
-                    }
-                }
-            }
-            if (!target) {
-                problems.push_back(o->path() + ": no " + b.type + " component to bind " + b.operation + " to");
-                continue;
-            }
-            b.component = target;
-        }
+        for (Binding& b : o->button()->bindings)
+            for (auto& problem : resolver.resolve(*o, b, WrittenArg::Text)) problems.push_back(o->path() + ": " + problem.text);
     }
     return problems;
 }

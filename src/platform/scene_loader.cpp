@@ -75,8 +75,13 @@ std::vector<std::string> splitPath(std::string_view ref) {
     return segments;
 }
 
-Build::Build(const Registry& registry, const AssetCatalog& assets, std::string sceneName)
-    : registry_(registry), assets_(assets), sceneName_(std::move(sceneName)), root_(normalAbsolute(assets.root())) {}
+Build::Build(const Registry& registry, const AssetCatalog& assets, const SceneFiles& source, std::string sceneName)
+    : registry_(registry),
+      assets_(assets),
+      source_(source),
+      sceneName_(std::move(sceneName)),
+      root_(normalAbsolute(assets.root())),
+      realRoot_(source.realPath(root_).value_or(root_)) {}
 
 std::unique_ptr<Scene> Build::run(const fs::path& file, const std::string* text, std::vector<std::string>& errors) {
     scene_ = std::make_unique<Scene>(sceneName_);
@@ -85,7 +90,8 @@ std::unique_ptr<Scene> Build::run(const fs::path& file, const std::string* text,
     checkParentsUnique();
     for (auto& p : fields_) resolveField(p);
     for (auto& p : byName_) resolveByName(p);
-    for (auto& p : bindings_) resolveBinding(p);
+    BindingResolver resolver(*scene_, registry_);
+    for (auto& p : bindings_) resolveBinding(resolver, p);
     if (problems_.empty()) return std::move(scene_);
     flush(errors);
     return nullptr;
@@ -138,11 +144,12 @@ bool plainSceneName(const std::string& name) {
 
 }  // namespace
 
-SceneLoader::SceneLoader(const Registry& registry, const AssetCatalog& assets) : registry_(registry), assets_(assets) {}
+SceneLoader::SceneLoader(const Registry& registry, const AssetCatalog& assets, const SceneFiles* files)
+    : registry_(registry), assets_(assets), files_(files ? *files : SceneFiles::disk()) {}
 
 std::unique_ptr<Scene> SceneLoader::build(const fs::path& file, const std::string* text, const std::string& sceneName,
                                           std::vector<std::string>& errors) const {
-    return scene_file::Build(registry_, assets_, sceneName).run(file, text, errors);
+    return scene_file::Build(registry_, assets_, files_, sceneName).run(file, text, errors);
 }
 
 std::unique_ptr<Scene> SceneLoader::load(const std::string& sceneName, std::vector<std::string>& errors) const {

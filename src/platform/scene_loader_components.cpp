@@ -37,9 +37,12 @@ bool Build::wellFormed(const Written& ref, std::string_view role) {
     return ok;
 }
 
+// The first few of them: a name that thousands of objects share needs no line of thousands.
 std::string Build::paths(const std::vector<Object*>& objects) {
+    constexpr size_t kShown = 10;
     std::vector<std::string> out;
-    for (Object* o : objects) out.push_back(o->path());
+    for (size_t i = 0; i < objects.size() && i < kShown; ++i) out.push_back(objects[i]->path());
+    if (objects.size() > kShown) out.push_back("and " + std::to_string(objects.size() - kShown) + " more");
     return join(out, ", ");
 }
 
@@ -184,6 +187,7 @@ void Build::field(const SourceFile& file, Component& component, const ComponentT
         case FieldKind::Float: {
             auto v = number(value);
             if (!v) return wrongKind(value);
+            if (!withinReach(file, value, *v, name)) return;
             info->in<float>(component) = static_cast<float>(*v);
             return;
         }
