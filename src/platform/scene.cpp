@@ -69,9 +69,10 @@ void Scene::unindex(Object& top) {
         leaving[object.name()].insert(&object);
         for (auto& child : object.children_) pending.push_back(child.get());
     }
-    for (const auto& [name, objects] : leaving) {
-        auto it = byName_.find(std::string(name));
+    for (const auto& entry : leaving) {
+        auto it = byName_.find(std::string(entry.first));
         if (it == byName_.end()) continue;
+        const auto& objects = entry.second;
         std::erase_if(it->second, [&](const Object* o) { return objects.count(o) > 0; });
     }
 }

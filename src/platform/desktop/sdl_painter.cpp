@@ -227,9 +227,12 @@ private:
             pending_.pop_back();
             if (!object->shown() || object->removed()) continue;
             const SDL_Rect box = pixelRect(*object, scene);
-            SDL_RenderSetClipRect(renderer_, &clip);
-            if (object->image()) paintImage(*object->image(), box);
-            if (object->text()) paintText(*object->text(), box, scene.scale());
+            // Nothing is drawn where it cannot be seen (nor rasterised for it); children may still show.
+            if (intersect(clip, box)) {
+                SDL_RenderSetClipRect(renderer_, &clip);
+                if (object->image()) paintImage(*object->image(), box);
+                if (object->text()) paintText(*object->text(), box, scene.scale());
+            }
             SDL_Rect inner = clip;
             if (object->clipsChildren()) {
                 auto both = intersect(clip, box);
