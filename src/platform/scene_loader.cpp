@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/scene_loader_build.h"
 
@@ -108,14 +109,13 @@ void Build::flush(std::vector<std::string>& errors) {
     std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) {
         return a.file != b.file ? a.file < b.file : a.line < b.line;
     });
-    std::vector<std::string> lines;
+    std::unordered_set<std::string> told;
     for (const auto& p : problems_) {
         std::string text;
         for (char c : p.text) text += c == '\n' ? std::string("\\n") : c == '\t' ? std::string(" ") : std::string(1, c);
         std::string line = files_[p.file].shown + ":" + std::to_string(p.line) + ": " + text;
-        if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
+        if (told.insert(line).second) errors.push_back(std::move(line));
     }
-    errors.insert(errors.end(), lines.begin(), lines.end());
 }
 
 void Build::unknownKeys(const SourceFile& file, const toml::table& table, std::initializer_list<std::string_view> known,

@@ -150,6 +150,7 @@ private:
 
     // Names of objects, components and their fields (scene_loader_components.cpp)
     std::vector<Object*> match(std::string_view ref) const;
+    bool matchesAny(std::string_view ref) const;
     bool wellFormed(const Written& ref, std::string_view role);
     static std::string paths(const std::vector<Object*>& objects);
     Object* one(const Written& ref, std::string_view role);

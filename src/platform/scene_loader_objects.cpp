@@ -71,7 +71,7 @@ Object* Build::parent(size_t index, const std::string& name) {
         ref = Written{n->as_string()->get(), entry.file, lineOf(*n)};
     }
     if (!ref || !wellFormed(*ref, "parent")) return nullptr;
-    if (!match(ref->text).empty()) {
+    if (matchesAny(ref->text)) {
         Object* found = one(*ref, "parent");
         if (!found) return nullptr;
         parentUses_.push_back(ParentUse{*ref, found});
@@ -113,8 +113,11 @@ std::string Build::nameOf(const Entry& entry) {
 // A parent named by a name that a later object takes as well is as ambiguous for the
 // reader as for us, even though the later one did not exist yet.
 void Build::checkParentsUnique() {
+    std::unordered_map<std::string, std::vector<Object*>> byText;  // many objects name one parent
     for (const auto& use : parentUses_) {
-        const auto found = match(use.name.text);
+        auto [it, fresh] = byText.try_emplace(use.name.text);
+        if (fresh) it->second = match(use.name.text);
+        const auto& found = it->second;
         if (found.size() > 1)
             problem(use.name, "parent: " + inQuotes(use.name.text) + " names " + std::to_string(found.size()) +
                                   " objects (" + paths(found) + "); write a path with its parent's name");
