@@ -89,7 +89,9 @@ std::vector<BindingResolver::Problem> BindingResolver::resolve(Object& button, B
         case ArgKind::Object: argOk = written == WrittenArg::String; break;
     }
     if (!argOk) {
-        const char* given = written == WrittenArg::None ? "none" : written == WrittenArg::Int ? "an integer" : "a string";
+        const char* given = written == WrittenArg::None  ? "none"
+                            : written == WrittenArg::Int ? "an integer"
+                                                         : "a string";
         tell(call + " takes " + toString(op->arg) + "; the binding's arg is " + given);
     } else if (op->arg == ArgKind::Object) {
         // The engine finds this object by name when the button is tapped.

@@ -120,7 +120,8 @@ std::vector<std::string> Scene::resolveBindings(const Registry& registry) {
     for (Object* o : objects()) {
         if (!o->button()) continue;
         for (Binding& b : o->button()->bindings)
-            for (auto& problem : resolver.resolve(*o, b, WrittenArg::Text)) problems.push_back(o->path() + ": " + problem.text);
+            for (auto& problem : resolver.resolve(*o, b, WrittenArg::Text))
+                problems.push_back(o->path() + ": " + problem.text);
     }
     return problems;
 }

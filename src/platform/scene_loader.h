@@ -19,12 +19,12 @@ namespace wr {
 // Bounds that no scene a maker writes comes near and that a broken or hostile file meets
 // at once; each is refused at its line, with the bound named.
 struct SceneFileLimits {
-    static constexpr size_t kObjects = 20000;     // objects of one scene, its includes' among them
-    static constexpr size_t kIncludeDepth = 16;   // files open one inside the other, the scene's own among them
-    static constexpr size_t kFiles = 1000;        // files read for one scene, an include counted each time
-    static constexpr size_t kBytes = 8u << 20;    // bytes read for one scene
-    static constexpr size_t kTreeDepth = 64;      // levels of objects, those under the root being the first
-    static constexpr double kReach = 100000;      // layout numbers (positions, sizes, offsets), either way
+    static constexpr size_t kObjects = 20000;    // objects of one scene, its includes' among them
+    static constexpr size_t kIncludeDepth = 16;  // files open one inside the other, the scene's own among them
+    static constexpr size_t kFiles = 1000;       // files read for one scene, an include counted each time
+    static constexpr size_t kBytes = 8u << 20;   // bytes read for one scene
+    static constexpr size_t kTreeDepth = 64;     // levels of objects, those under the root being the first
+    static constexpr double kReach = 100000;     // layout numbers (positions, sizes, offsets), either way
 };
 
 // Where the loader reads scene files: the disk, unless it is given a folder held in memory.

@@ -30,8 +30,8 @@ TEST(SceneIndex, ObjectsOfOneNameAreListedInTreeOrderHoweverTheyWereAdded) {
     scene.create("X", &b);
     scene.create("X", &a);  // added later, comes earlier
     Object& a1 = scene.create("A1", &a);
-    scene.create("X");                   // after B
-    scene.create("X", &a1);              // deep under A, after A/X
+    scene.create("X");                          // after B
+    scene.create("X", &a1);                     // deep under A, after A/X
     scene.create("X", &scene.create("X", &b));  // B/X/X, after B's first X
     // A subtree made apart and attached whole under A, after A/A1.
     auto loose = std::make_shared<Object>("X");

@@ -64,7 +64,8 @@ std::unique_ptr<Scene> sceneInCode(const Case& c, const Registry& registry) {
         if (o.component) object.addComponent(registry.find(o.component)->instantiate());
     }
     Object& button = scene->create("Button");
-    button.button().emplace().bindings.push_back(Binding{c.type, c.op, c.arg.value_or(""), c.target ? c.target : "", {}});
+    button.button().emplace().bindings.push_back(
+        Binding{c.type, c.op, c.arg.value_or(""), c.target ? c.target : "", {}});
     return scene;
 }
 

@@ -66,8 +66,9 @@ TEST_F(LoaderTest, TreesNestAsDeepAsTheBoundAndNoDeeper) {
     EXPECT_EQ(parse(chain(Limits::kTreeDepth + 1)), nullptr);
     const std::string line = std::to_string(3 * Limits::kTreeDepth + 3);
     ASSERT_EQ(errors.size(), 1u) << joined(errors);
-    EXPECT_NE(errors[0].find("Snippet.toml:" + line + ": parent \"L63\" stands 64 levels deep; objects nest at most 64"),
-              std::string::npos)
+    EXPECT_NE(
+        errors[0].find("Snippet.toml:" + line + ": parent \"L63\" stands 64 levels deep; objects nest at most 64"),
+        std::string::npos)
         << errors[0];
 
     // A chain far deeper, as a hostile file would have it: refused, built no deeper.
@@ -86,8 +87,8 @@ TEST_F(BoundsTest, EachBoundIsToldAtTheLineThatPassesIt) {
     const Case cases[] = {
         {"one object more than the bound, split over includes",
          [](BoundsTest& t) {
-             t.add("scenes/Main.toml", "[[object]]\ninclude = \"half.toml\"\n[[object]]\ninclude = \"half.toml\"\n" +
-                                           objects(1, "Last"));
+             t.add("scenes/Main.toml",
+                   "[[object]]\ninclude = \"half.toml\"\n[[object]]\ninclude = \"half.toml\"\n" + objects(1, "Last"));
              t.add("scenes/half.toml", objects(Limits::kObjects / 2));
          },
          "Main.toml:5: ", "a scene holds at most " + objectBound + " objects"},
@@ -113,8 +114,9 @@ TEST_F(BoundsTest, EachBoundIsToldAtTheLineThatPassesIt) {
         {"files larger together than the bound",
          [](BoundsTest& t) {
              const std::string comment = "# " + std::string(Limits::kBytes / 3, 'x') + "\n";
-             t.add("scenes/Main.toml", "[[object]]\ninclude = \"big.toml\"\n[[object]]\ninclude = \"big.toml\"\n"
-                                       "[[object]]\ninclude = \"big.toml\"\n");
+             t.add("scenes/Main.toml",
+                   "[[object]]\ninclude = \"big.toml\"\n[[object]]\ninclude = \"big.toml\"\n"
+                   "[[object]]\ninclude = \"big.toml\"\n");
              t.add("scenes/big.toml", comment + objects(1));
          },
          "Main.toml:6: ", "a scene's files come to at most 8388608 bytes together; this file goes past that"},
@@ -145,8 +147,9 @@ TEST_F(BoundsTest, EachBoundIsToldAtTheLineThatPassesIt) {
 
 TEST_F(BoundsTest, AMakersSceneWellInsideTheBoundsLoads) {
     // Includes repeated and nested, a folder link that does not loop, a deep tree.
-    add("scenes/Main.toml", "[[object]]\nname = \"Room\"\n[[object]]\ninclude = \"parts/lamp.toml\"\nparent = \"Room\"\n"
-                            "[[object]]\ninclude = \"parts/shade.toml\"\n[[object]]\ninclude = \"alias/shade.toml\"\n");
+    add("scenes/Main.toml",
+        "[[object]]\nname = \"Room\"\n[[object]]\ninclude = \"parts/lamp.toml\"\nparent = \"Room\"\n"
+        "[[object]]\ninclude = \"parts/shade.toml\"\n[[object]]\ninclude = \"alias/shade.toml\"\n");
     add("scenes/parts/lamp.toml", chain(Limits::kTreeDepth - 1));
     add("scenes/parts/shade.toml", objects(3, "Shade"));
     files.link(assets.root() / "scenes/alias", assets.root() / "scenes/parts");

@@ -240,7 +240,8 @@ private:
                 inner = *both;
             }
             const auto& children = object->children();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) pending_.push_back(Pending{it->get(), inner});
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                pending_.push_back(Pending{it->get(), inner});
         }
     }
 
