@@ -84,5 +84,35 @@ TEST_F(TapTargets, EveryButtonIsAFingerWideOnEveryScreen) {
     }
 }
 
+// The top bar's buttons draw their pictures smaller than the bar; a tap anywhere in the
+// bar's height above or below a picture still reaches its button.
+TEST_F(TapTargets, TheTopBarsButtonsTakeTapsOverTheBarsWholeHeight) {
+    for (const Screen& screen : {kScreens[0], kScreens[3]}) {
+        SCOPED_TRACE(screen.label);
+        MemoryHost memory;
+        Engine engine(registry_, memory.services());
+        engine.setScreen(screen.screen);
+        SceneLoader loader(registry_, catalog_);
+        std::vector<std::string> errors;
+        auto scene = loader.load("GameScene", errors);
+        ASSERT_TRUE(scene) << (errors.empty() ? "" : errors.front());
+        engine.setScene(std::move(scene));
+        for (int i = 0; i < 2; ++i) engine.frame(1.0 / 60.0);
+        const Scene& shown = *engine.scene();
+        const Object* bar = engine.findShown("TopBar");
+        ASSERT_TRUE(bar);
+        const Rect edge = bar->layoutRect();
+        for (const char* name : {"BtnHintOpen", "btnSpots", "btnMenu"}) {
+            const Object* button = engine.findShown(name);
+            ASSERT_TRUE(button) << name;
+            const float x = (button->layoutRect().x + button->layoutRect().w / 2) * shown.scale();
+            for (float y : {edge.y + 3, edge.y + edge.h - 3}) {
+                const float py = float(shown.screenHeight()) - y * shown.scale();
+                EXPECT_EQ(engine.hitTest(x, py), button) << name << " at " << y - edge.y << " units above the bar's foot";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wr
