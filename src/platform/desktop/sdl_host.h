@@ -21,6 +21,7 @@ struct HostOptions {
     int width = 540, height = 960;  // window (or virtual screen) size in pixels
     std::string fontPath;           // empty: the BIZ UD Gothic shipped with the system
     std::string title = "Witch Room";
+    std::string rasterCache;  // the folder of pictures drawn once; empty: every start draws them
 };
 
 enum class HostEventKind { Tap, Quit, Background, Foreground, Resized };
@@ -72,7 +73,11 @@ public:
     bool screenshot(Engine& engine, const std::string& pngPath, std::string& error);
     Audio& audio();
     double seconds() const;
+    // Sleeps until the next frame is due; the time before it goes to writing the
+    // pictures drawn lately into the raster cache.
     void waitForNextFrame(int framesPerSecond);
+    // Writes every picture drawn lately into the raster cache (headless: between frames).
+    void keepPictures();
     void showErrorDialog(const std::string& title, const std::string& text);
     void setClipboardText(const std::string& text);
     void openUrl(const std::string& address);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <tuple>
@@ -58,6 +59,19 @@ SDL_Rect pixelRect(const Object& object, const Scene& scene) {
     const long y0 = std::lround(screenHeight - (r.y + r.h) * k), y1 = std::lround(screenHeight - r.y * k);
     return SDL_Rect{static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
                     static_cast<int>(std::labs(x1 - x0)), static_cast<int>(std::labs(y1 - y0))};
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string bytes;
+    char buffer[1 << 14];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    return bytes;
 }
 
 std::optional<SDL_Rect> intersect(const SDL_Rect& a, const SDL_Rect& b) {
@@ -127,14 +141,31 @@ public:
             const double k = std::max(double(w) / sprite.width, double(h) / sprite.height);
             const int rw = std::max(1, static_cast<int>(std::ceil(sprite.width * k - 1e-6)));
             const int rh = std::max(1, static_cast<int>(std::ceil(sprite.height * k - 1e-6)));
-            SDL_RWops* file = SDL_RWFromFile(sprite.path.string().c_str(), "rb");
+            // The bytes drawn are the bytes hashed, so that an entry always holds what its
+            // key names, even when the file changes while the game runs.
+            const std::optional<std::string> content = readFile(sprite.path);
+            if (!content) return {};
+            const RasterKey key{rasterHash(*content), content->size(), w, h};
+            if (raster_) {
+                SurfacePtr cached = newSurface(w, h);
+                if (cached && cached->pitch == w * 4 &&
+                    raster_->read(key, cached->pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4))
+                    return cached;
+            }
+            SDL_RWops* file = SDL_RWFromConstMem(content->data(), static_cast<int>(content->size()));
             if (!file) return {};
             SurfacePtr raw(IMG_LoadSizedSVG_RW(file, rw, rh));
             SDL_RWclose(file);
             if (!raw) return {};
             own = toArgb(raw.get());
-            if (!own || (own->w == w && own->h == h)) return own;
-            source = own.get();
+            if (own && (own->w != w || own->h != h)) {
+                SurfacePtr out = newSurface(w, h);
+                if (!out || SDL_SoftStretchLinear(own.get(), nullptr, out.get(), nullptr) != 0) return {};
+                own = std::move(out);
+            }
+            if (own && raster_ && own->pitch == w * 4)
+                raster_->put(key, own->pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            return own;
         }
         if (!source) return {};
         SurfacePtr out = newSurface(w, h);
@@ -160,6 +191,11 @@ public:
 
     void closeFonts() { fonts_.clear(); }
 
+    void useRasterCache(std::unique_ptr<RasterCache> cache) { raster_ = std::move(cache); }
+    void keepPictures(const std::function<bool()>& timeLeft) {
+        if (raster_) raster_->writePending(timeLeft);
+    }
+
 private:
     const AssetCatalog& assets_;
     Log& log_;
@@ -167,6 +203,7 @@ private:
     std::map<std::string, std::unique_ptr<Sprite>> sprites_;
     std::map<std::pair<int, bool>, FontPtr> fonts_;
     std::set<std::string> badFonts_;
+    std::unique_ptr<RasterCache> raster_;
 };
 
 // Draws the engine's scenes with one renderer and keeps that renderer's textures.
@@ -334,6 +371,8 @@ SdlPaintResources::SdlPaintResources(const AssetCatalog& assets, Log& log, const
     : impl_(std::make_unique<Impl>(assets, log, fontPath)) {}
 SdlPaintResources::~SdlPaintResources() = default;
 void SdlPaintResources::closeFonts() { impl_->closeFonts(); }
+void SdlPaintResources::useRasterCache(std::unique_ptr<RasterCache> cache) { impl_->useRasterCache(std::move(cache)); }
+void SdlPaintResources::keepPictures(const std::function<bool()>& timeLeft) { impl_->keepPictures(timeLeft); }
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlPaintResources& resources)
     : impl_(std::make_unique<Impl>(renderer, *resources.impl_)) {}
