@@ -124,6 +124,9 @@ bool FolderRasterStorage::write(const std::string& name, std::string_view bytes,
         fs::remove(temporary, ec);
         return false;
     }
+    // The file system's own stamp is as coarse as a clock tick, too coarse to order the
+    // entries written in one idle time.
+    fs::last_write_time(temporary, fs::file_time_type::clock::now(), ec);
     fs::rename(temporary, final, ec);
     if (ec) {
         error = "cannot write " + final.string() + ": " + ec.message();
