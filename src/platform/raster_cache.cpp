@@ -181,6 +181,11 @@ void RasterCache::drop(const std::string& name, const std::string& why) {
 
 bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
     const std::string name = entryName(key);
+    for (const Pending& p : pending_)  // put, not yet written
+        if (p.name == name && p.pixels.size() == bytes) {
+            std::memcpy(pixels, p.pixels.data(), bytes);
+            return true;
+        }
     auto found = known_.find(name);
     if (found == known_.end()) return false;
     const std::optional<std::string> entry = storage_->read(name);
@@ -234,9 +239,9 @@ void RasterCache::put(const RasterKey& key, const void* pixels, size_t bytes) {
     const std::string name = entryName(key);
     if (known_.count(name)) return;
     for (const Pending& p : pending_)
-        if (entryName(p.key) == name) return;
+        if (p.name == name) return;
     const auto* begin = static_cast<const unsigned char*>(pixels);
-    pending_.push_back({key, std::vector<unsigned char>(begin, begin + bytes)});
+    pending_.push_back({key, name, std::vector<unsigned char>(begin, begin + bytes)});
 }
 
 void RasterCache::makeRoomFor(uint64_t bytes) {
@@ -277,7 +282,7 @@ void RasterCache::writePending(const std::function<bool()>& timeLeft) {
         entry += packed;
         if (entry.size() > limit_) continue;
         makeRoomFor(entry.size());
-        const std::string name = entryName(p.key);
+        const std::string& name = p.name;
         std::string error;
         if (!storage_->write(name, entry, error)) {
             writable_ = false;

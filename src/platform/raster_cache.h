@@ -80,7 +80,8 @@ public:
     // the entry of KEY. False on a miss, and when the entry was damaged, truncated or of
     // another version: then it is dropped and the log says so.
     bool read(const RasterKey& key, void* pixels, size_t bytes);
-    // Keeps a copy of PIXELS for KEY, written by the next writePending.
+    // Keeps a copy of PIXELS for KEY, written by the next writePending and read from
+    // memory until then.
     void put(const RasterKey& key, const void* pixels, size_t bytes);
 
     bool hasPending() const { return !pending_.empty() || !touched_.empty(); }
@@ -99,6 +100,7 @@ private:
     };
     struct Pending {
         RasterKey key;
+        std::string name;
         std::vector<unsigned char> pixels;
     };
     void drop(const std::string& name, const std::string& why);

@@ -196,6 +196,17 @@ TEST_F(RasterPaintTest, AnEntryThatCannotBeTrustedIsDrawnAgainWithOneLine) {
     }
 }
 
+TEST_F(RasterPaintTest, APictureOutOfSightWaitsAndTheFrameThatShowsItDrawsIt) {
+    start();
+    Object& square = *engine_->scene()->objects().front();
+    square.rect().position = Vec3{float(kWidth) * 8, 0, 0};  // a screen and more to the right
+    EXPECT_EQ(shoot(), (Rgba{20, 17, 28, 255}));
+    host_->keepPictures();
+    EXPECT_TRUE(entries().empty()) << "drawn although out of sight";
+    square.rect().position = Vec3{0, 0, 0};
+    EXPECT_EQ(shoot(), kRed);
+}
+
 TEST_F(RasterPaintTest, AFolderThatCannotBeWrittenStillDrawsEveryPicture) {
     std::ofstream(cacheFolder()) << "a file where the folder would be";
     start();

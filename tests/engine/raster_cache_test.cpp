@@ -114,20 +114,23 @@ TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenKeepsNothingSaysSoOnceAndNever
     EXPECT_TRUE(log_.lines()[0].starts_with("raster cache: nothing is kept (cannot make ")) << log_.lines()[0];
 }
 
-TEST_F(RasterCacheTest, WritesOnlyWhileTheIdleTimeLasts) {
+TEST_F(RasterCacheTest, WritesOnlyWhileTheIdleTimeLastsAndServesWhatWaitsFromMemory) {
     auto cache = open(RasterCache::kDefaultLimit);
     for (int n = 0; n < 3; ++n) {
         const auto pixels = noise(64, 64, unsigned(n));
         cache->put(keyOf(n), pixels.data(), pixels.size());
     }
+    auto files = [&] { return std::distance(fs::directory_iterator(folder_), fs::directory_iterator()); };
     int asked = 0;
     cache->writePending([&] { return ++asked <= 1; });
-    EXPECT_TRUE(has(*cache, 0));
-    EXPECT_FALSE(has(*cache, 1));
+    EXPECT_EQ(files(), 1);
     EXPECT_TRUE(cache->hasPending());
-    cache->writePending();
+    // Not written yet, but read all the same: from memory.
     EXPECT_TRUE(has(*cache, 1));
-    EXPECT_TRUE(has(*cache, 2));
+    cache->writePending();
+    EXPECT_EQ(files(), 3);
+    cache = open(RasterCache::kDefaultLimit);
+    for (int n = 0; n < 3; ++n) EXPECT_TRUE(has(*cache, n));
 }
 
 }  // namespace

@@ -192,6 +192,9 @@ bool SdlHost::screenshot(Engine& engine, const std::string& pngPath, std::string
 }
 
 void SdlHost::keepPictures() { s_->resources.keepPictures(); }
+void SdlHost::forgetPictures() {
+    if (s_->windowPainter) s_->windowPainter->forgetSprites();
+}
 
 Audio& SdlHost::audio() { return *s_->audio; }
 
@@ -205,8 +208,11 @@ void SdlHost::waitForNextFrame(int framesPerSecond) {
     s_->nextFrame += period;
     // After a stall (a dialog, a debugger) start afresh instead of racing to catch up.
     if (s_->nextFrame < now - period) s_->nextFrame = now;
-    // A picture is written only while a good part of a frame is left before the next one.
-    s_->resources.keepPictures([this, period] { return seconds() < s_->nextFrame - period / 4; });
+    // Pictures out of sight are drawn, and drawn ones written, only while a good part of
+    // a frame is left before the next one.
+    const auto timeLeft = [this, period] { return seconds() < s_->nextFrame - period / 4; };
+    if (s_->windowPainter) s_->windowPainter->prepareAhead(timeLeft);
+    s_->resources.keepPictures(timeLeft);
     now = seconds();
     if (s_->nextFrame > now) std::this_thread::sleep_for(std::chrono::duration<double>(s_->nextFrame - now));
 }

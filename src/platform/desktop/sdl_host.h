@@ -73,11 +73,13 @@ public:
     bool screenshot(Engine& engine, const std::string& pngPath, std::string& error);
     Audio& audio();
     double seconds() const;
-    // Sleeps until the next frame is due; the time before it goes to writing the
-    // pictures drawn lately into the raster cache.
+    // Sleeps until the next frame is due; the time before it goes to drawing the pictures
+    // out of sight ahead of need and writing those drawn lately into the raster cache.
     void waitForNextFrame(int framesPerSecond);
     // Writes every picture drawn lately into the raster cache (headless: between frames).
     void keepPictures();
+    // The window's painter forgets the sprites' pictures it drew (its texts it keeps).
+    void forgetPictures();
     void showErrorDialog(const std::string& title, const std::string& text);
     void setClipboardText(const std::string& text);
     void openUrl(const std::string& address);

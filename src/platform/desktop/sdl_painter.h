@@ -63,6 +63,12 @@ public:
     void paint(Engine& engine);
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures();
+    // Drops the sprites' pictures, the texts' stay: they are made again on the next paint.
+    void forgetSprites();
+    // A paint passes over the pictures that lie wholly out of sight; this draws them
+    // ahead of need while TIMELEFT says there is time (null: all of them). For a host's
+    // idle time: a frame that shows a part of one draws it if it is still missing.
+    void prepareAhead(const std::function<bool()>& timeLeft = {});
 
 private:
     struct Impl;
