@@ -9,8 +9,11 @@
 #include <lz4.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace wr {
 
@@ -76,8 +79,10 @@ std::vector<RasterStorage::Entry> FolderRasterStorage::list() {
         const std::string name = it->path().filename().string();
         std::error_code statError;
         if (!it->is_regular_file(statError)) continue;
-        if (name.ends_with(".tmp")) {  // a write that a kill cut short
-            fs::remove(it->path(), statError);
+        if (name.ends_with(".tmp")) {  // a write that a kill cut short, not one going on
+            const auto written = it->last_write_time(statError);
+            if (!statError && written < fs::file_time_type::clock::now() - std::chrono::minutes(1))
+                fs::remove(it->path(), statError);
             continue;
         }
         const auto size = it->file_size(statError);
@@ -109,8 +114,9 @@ bool FolderRasterStorage::write(const std::string& name, std::string_view bytes,
         error = "cannot make " + folder_.string() + ": " + ec.message();
         return false;
     }
-    // Written aside and renamed, so that a kill never leaves half an entry under its name.
-    const fs::path final = folder_ / name, temporary = folder_ / (name + ".tmp");
+    // Written aside and renamed, so that a kill never leaves half an entry under its name;
+    // aside under this process's number, as two games may share a data folder.
+    const fs::path final = folder_ / name, temporary = folder_ / (name + "." + std::to_string(::getpid()) + ".tmp");
     std::FILE* f = std::fopen(temporary.c_str(), "wb");
     if (!f) {
         error = "cannot write " + temporary.string() + ": " + std::strerror(errno);
