@@ -1,0 +1,171 @@
+"""The game as a player meets it: the real witchroom in a real window under Xvfb, tapped
+with the mouse where things are drawn, read back from the screen, and its save read back
+with the sqlite3 tool.
+
+What the window should show at each step is what the game itself draws headless for the
+same taps, at the same screen size: each case first plays its steps through a script and
+keeps the screenshots, then plays them in the window and waits, with a bounded timeout,
+until the window shows the same picture.
+
+    window_test.py WITCHROOM CASE      (run from the source tree; CASE: see CASES below)
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import Display, Failure, Game, read_png, wait_for  # noqa: E402
+
+SCREEN = "540x960"
+
+# Where a player taps, in window pixels at 540x960 (origin top-left).
+START = (270, 740)            # the title's start button
+BUCKET_ON_WALL = (439, 553)   # the bucket on the floor of the first room's wall 0
+BUCKET_PICKUP = (270, 538)    # the bucket in its close-up
+
+# Parts of the screen that the checks look at: (x, y, width, height).
+SLOT0 = (4, 824, 46, 54)            # the inventory bar's first slot
+BUCKET_ON_FLOOR = (395, 500, 90, 100)
+
+
+class Case:
+    def __init__(self, witchroom, workdir):
+        self.witchroom = witchroom
+        self.workdir = workdir
+        self.display = None
+
+    def headless(self, script):
+        """Plays script headless on a fresh save; the screenshots it took, by name."""
+        data = tempfile.mkdtemp(dir=self.workdir, prefix="headless-")
+        path = os.path.join(data, "steps.script")
+        with open(path, "w") as f:
+            f.write(script)
+        result = subprocess.run([self.witchroom, "--headless", "--data", data, "--screen", SCREEN, "--script", path],
+                                capture_output=True, timeout=60, cwd=data)
+        if result.returncode != 0:
+            raise Failure("the headless run of the steps failed:\n" + result.stderr.decode(errors="replace"))
+        return {name[:-4]: read_png(os.path.join(data, name)) for name in os.listdir(data) if name.endswith(".png")}
+
+    def start(self, data, *options):
+        if not self.display:
+            self.display = Display(self.workdir)
+        return Game(self.display, self.witchroom, data, "--screen", SCREEN, *options)
+
+    def see(self, game, expected, what, timeout=10, share=0.99):
+        """Waits until the window shows the expected picture; the window's picture."""
+        last = [None]
+
+        def shows():
+            last[0] = game.capture()
+            return last[0].similarity(expected) >= share
+
+        try:
+            wait_for(what, shows, timeout)
+        except Failure as failure:
+            name = what.replace(" ", "-").replace("'", "")
+            if last[0]:
+                last[0].save_png(os.path.join(self.workdir, name + ".window.png"))
+            expected.save_png(os.path.join(self.workdir, name + ".expected.png"))
+            share_seen = last[0].similarity(expected) if last[0] else 0
+            raise Failure(f"{failure}: the window matched {share_seen:.1%} of the game's own picture "
+                          f"(both kept as {name}.*.png)")
+        return last[0]
+
+    def sql(self, db, query):
+        result = subprocess.run(["sqlite3", "-batch", "-bail", db, query], capture_output=True, timeout=10)
+        if result.returncode != 0:
+            raise Failure(f"sqlite3 {db} '{query}': {result.stderr.decode(errors='replace').strip()}")
+        return result.stdout.decode().strip()
+
+    def close(self):
+        if self.display:
+            self.display.close()
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def play_and_save(case):
+    """From the title with an empty data folder: start, the game scene, the bucket's close-up,
+    the bucket picked up, the window closed; the save read back; a second start finds the
+    bucket in the bar and gone from the floor."""
+    shots = case.headless("""
+wait 1.5
+screenshot title.png
+tap btnStart
+wait 1.5
+screenshot wall0.png
+tap objBtnUP_baket
+wait 0.5
+screenshot closeup.png
+tap objBtnGet_backet01
+wait 0.5
+screenshot picked.png
+restart
+wait 1.5
+tap btnStart
+wait 1.5
+screenshot restored.png
+""")
+    data = tempfile.mkdtemp(dir=case.workdir, prefix="data-")
+    game = case.start(data)
+    title = case.see(game, shots["title"], "the title")
+    game.click(*START)
+    wall0 = case.see(game, shots["wall0"], "the game scene's first wall")
+    expect(wall0.similarity(title) < 0.5, "the game scene looks like the title")
+    game.click(*BUCKET_ON_WALL)
+    case.see(game, shots["closeup"], "the bucket's close-up")
+    game.click(*BUCKET_PICKUP)
+    picked = case.see(game, shots["picked"], "the bucket in the item panel")
+    expect(picked.similarity(wall0, box=SLOT0) < 0.9, "the bar's first slot looks as empty as before the pickup")
+    status = game.quit()
+    expect(status == 0, f"witchroom ended with status {status} when its window was closed:\n" + game.output())
+
+    db = os.path.join(data, "progress.db")
+    expect(os.path.exists(db), f"no save at {db}")
+    check = case.sql(db, "PRAGMA integrity_check")
+    expect(check == "ok", f"the save is damaged: {check}")
+    rows = case.sql(db, "SELECT key, value FROM progress ORDER BY key")
+    expect(rows == "item_backet01|1", f"the save holds {rows.splitlines()!r}, expected item_backet01 = 1 alone")
+
+    game = case.start(data)
+    case.see(game, shots["title"], "the title on the second start")
+    game.click(*START)
+    restored = case.see(game, shots["restored"], "the game scene restored")
+    expect(restored.similarity(wall0, box=BUCKET_ON_FLOOR) < 0.9, "the bucket is still on the floor after a restart")
+    expect(restored.similarity(picked, box=SLOT0) > 0.95, "the bar's first slot lost the bucket after a restart")
+    status = game.quit()
+    expect(status == 0, f"witchroom ended with status {status} on the second close:\n" + game.output())
+
+
+CASES = {
+    "play-and-save": play_and_save,
+}
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[2] not in CASES:
+        print(f"usage: {sys.argv[0]} WITCHROOM CASE   (CASE: {', '.join(CASES)})", file=sys.stderr)
+        return 2
+    witchroom, name = os.path.abspath(sys.argv[1]), sys.argv[2]
+    workdir = tempfile.mkdtemp(prefix=f"witchroom-window-{name}.")
+    case = Case(witchroom, workdir)
+    try:
+        CASES[name](case)
+    except Failure as failure:
+        print(f"FAILED {name}: {failure}\n(captures and logs kept in {workdir})", file=sys.stderr)
+        return 1
+    finally:
+        case.close()
+    shutil.rmtree(workdir, ignore_errors=True)
+    print(f"passed {name}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
