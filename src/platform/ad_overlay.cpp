@@ -68,7 +68,7 @@ AdOverlay::AdOverlay(Engine& engine, SimAdNetwork& network) : engine_(engine), n
 
 void AdOverlay::sync() {
     // Phones' ad SDKs put banners inside the safe area: under a notch, not behind it.
-    const ScreenInfo& screen = engine_.screen();
+    const ScreenInfo& screen = engine_.gameScreen();
     const float h = static_cast<float>(std::max(1, screen.height));
     const float topEdge = (screen.safeArea.y + screen.safeArea.h) / h, bottomEdge = screen.safeArea.y / h;
     for (auto [banner, edge] : {std::pair{top_, topEdge}, std::pair{bottom_, bottomEdge}}) {

@@ -17,6 +17,14 @@
 
 namespace wr {
 
+// The widest a game screen gets for its height: a wider screen gets a centred frame of
+// this shape, so that the bars and the room keep a phone's proportions on a square
+// window, a landscape browser or a rotated tablet.
+constexpr float kWidestGameAspect = 0.75f;
+// The frame on a screen of WIDTH x HEIGHT pixels (origin lower-left): the whole screen up
+// to kWidestGameAspect, else a centred frame of that aspect, whole pixels wide.
+Rect portraitFrame(int width, int height);
+
 // Builds a scene by name, or reports why it cannot ("FILE:LINE: message" lines).
 using SceneFactory = std::function<std::unique_ptr<Scene>(const std::string& name, std::vector<std::string>& errors)>;
 
@@ -56,9 +64,14 @@ public:
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
     int targetFrameRate() const { return targetFps_; }
 
-    // Screen and safe area as the game sees them.
+    // The whole screen and its safe area, as the host has them.
     void setScreen(const ScreenInfo& screen);
     const ScreenInfo& screen() const { return screen_; }
+    // The screen the game lays itself out on: the whole screen on a phone held upright, a
+    // centred portrait frame on a square or landscape one (its safe area cut to the frame).
+    const ScreenInfo& gameScreen() const { return game_; }
+    // Where that frame lies on the screen, in pixels from the lower-left corner.
+    const Rect& gameFrame() const { return frame_; }
 
     // Input: a tap at a screen pixel (origin top-left), handled in the next frame.
     void queueTap(float px, float py);
@@ -67,6 +80,27 @@ public:
     // Runs a button's bindings as a tap on it would, selection included.
     void press(Object& button);
     ObjectRef selected() const { return selected_; }
+    // Whether a tap on OBJECT runs anything: a button with at least one binding.
+    static bool actsOnTap(const Object& object);
+
+    // The pointer (a mouse, or a finger on the screen), at screen pixels, origin top-left.
+    // Going down taps there, in the next frame as queueTap does; held within a few
+    // pixels of where it went down for kLongPressSeconds, it is also a long press,
+    // which every shown component hears (Component::longPressed).
+    static constexpr double kLongPressSeconds = 0.5;
+    void pointerDown(float px, float py);
+    void pointerMoved(float px, float py);
+    void pointerUp();
+    // What the mouse pointer looks like where it is: a hand over something a tap acts on.
+    enum class Cursor { Arrow, Hand };
+    Cursor cursor() const;
+
+    // Keys by SDL's names ("Escape", "AC Back", "Left", "Right"), handled in the next
+    // frame: each is offered to the shown components in tree order until one takes it.
+    // Keys pressed while the app is in the background are dropped.
+    void queueKey(std::string name);
+    // The back button of a phone, and the browser's back gesture in the web build.
+    void back() { queueKey("AC Back"); }
 
     // App lifecycle.
     void goToBackground();
@@ -108,6 +142,8 @@ private:
     void runAnimators();
     void flushRemovals();
     void runBinding(Object& button, const Binding& binding);
+    void runKeys();
+    void runLongPress();
     std::vector<Component*> liveComponents(bool startedOnly) const;
 
     const Registry& registry_;
@@ -121,8 +157,18 @@ private:
     std::vector<Delayed> delayed_;
     std::vector<Running> routines_;
     std::vector<std::pair<float, float>> taps_;
+    std::vector<std::string> keys_;
+    struct Press {
+        float x = 0, y = 0;
+        double since = 0;
+        bool heard = false;  // the long press was told
+    };
+    std::optional<Press> press_;
+    std::optional<std::pair<float, float>> pointer_;
     ObjectRef selected_;
     ScreenInfo screen_;
+    ScreenInfo game_;
+    Rect frame_{0, 0, 540, 960};
     double time_ = 0;
     float frameTime_ = 0;
     long frames_ = 0;

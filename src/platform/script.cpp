@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "platform/dump.h"
@@ -53,11 +54,49 @@ std::string escapeLineBreaks(const std::string& s) {
     return out;
 }
 
-// The one object named NAME, shown or not.
+// Whether OBJECT's nearest parents carry the names PATH gives before its last part:
+// "objGK_door/ButtonUB (0)" is the "ButtonUB (0)" whose parent is "objGK_door".
+bool endsPath(const Object& object, const std::vector<std::string_view>& path) {
+    const Object* at = object.parent();
+    for (size_t i = path.size() - 1; i-- > 0; at = at->parent())
+        if (!at || !at->parent() || at->name() != path[i]) return false;  // the root has no name to match
+    return true;
+}
+
+// Every object that NAME names, in tree order: a plain name, or a path ending such as
+// "objGK_door/ButtonUB (0)" where several objects share the name (object names hold no "/").
+std::vector<Object*> named(Engine& engine, const std::string& name) {
+    std::vector<std::string_view> path;
+    for (size_t start = 0;;) {
+        const size_t slash = name.find('/', start);
+        path.emplace_back(std::string_view(name).substr(start, slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    auto all = engine.findAll(path.back());
+    if (path.size() > 1) std::erase_if(all, [&](Object* o) { return !endsPath(*o, path); });
+    return all;
+}
+
+// The first object NAME names that is shown with all its parents.
+Object* firstShown(Engine& engine, const std::string& name) {
+    for (Object* o : named(engine, name))
+        if (o->shownInScene()) return o;
+    return nullptr;
+}
+
+// The one object NAME names, shown or not.
 Object* theOne(Engine& engine, const std::string& name, std::string& why) {
-    auto all = engine.findAll(name);
+    auto all = named(engine, name);
     if (all.size() == 1) return all.front();
-    why = all.empty() ? "no object named " + quoted(name) : std::to_string(all.size()) + " objects named " + quoted(name);
+    if (all.empty()) {
+        why = "no object named " + quoted(name);
+    } else {
+        why = std::to_string(all.size()) + " objects named " + quoted(name);
+        const Object* parent = all.front()->parent();
+        if (name.find('/') == std::string::npos && parent && parent->parent())
+            why += "; name one with its parent, as in " + quoted(parent->name() + "/" + name);
+    }
     return nullptr;
 }
 
@@ -69,6 +108,32 @@ Component* theComponent(Engine& engine, const std::string& type, std::string& wh
     if (found.size() == 1) return found.front();
     why = found.empty() ? "no live " + type + " component" : std::to_string(found.size()) + " live " + type + " components";
     return nullptr;
+}
+
+// The centre of an object on screen, in pixels from the top-left, where a tap lands.
+std::pair<float, float> centreOf(const Object& o) {
+    const Scene* scene = o.scene();
+    const Rect r = o.layoutRect();
+    return {(r.x + r.w / 2) * scene->scale(), static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale()};
+}
+
+// The pointer down at X, Y, held for SECONDS of clock time (at least the frame of the
+// tap), and up again.
+void holdAt(ScriptHost& host, float x, float y, double seconds) {
+    Engine& engine = host.engine();
+    const double until = engine.time() + seconds;
+    engine.pointerDown(x, y);
+    host.frame();
+    while (engine.time() + 1e-9 < until) host.frame();
+    engine.pointerUp();
+}
+
+// The SDL key names a script may press; a typo is an error, not a key nobody handles.
+bool knownKey(const std::string& name) {
+    static const std::set<std::string> named = {"Escape", "AC Back", "Left",  "Right",     "Up",
+                                                "Down",   "Return",  "Space", "Backspace", "Tab"};
+    if (named.count(name)) return true;
+    return name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'));
 }
 
 bool splitDotted(const std::string& s, std::string& left, std::string& right) {
@@ -242,18 +307,48 @@ void ScriptRunner::addBuiltins() {
     auto engine = [&h]() -> Engine& { return h.engine(); };
 
     addCommand("tap", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+        Object* o = firstShown(engine(), a[0]);
+        if (!o) return error(quoted(a[0]) + " is not shown");
+        auto [x, y] = centreOf(*o);
+        engine().pointerDown(x, y);
+        h.frame();
+        engine().pointerUp();
+        return ok();
+    });
+    addCommand("hold", 2, 2, [&h, engine](const std::vector<std::string>& a) {
         Object* o = engine().findShown(a[0]);
         if (!o) return error(quoted(a[0]) + " is not shown");
-        const Scene* scene = o->scene();
-        const Rect r = o->layoutRect();
-        const float x = (r.x + r.w / 2) * scene->scale();
-        const float y = static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale();
-        engine().queueTap(x, y);
+        double s;
+        if (!toDouble(a[1], s) || s < 0 || s > 3600) return error("hold takes seconds from 0 to 3600");
+        auto [x, y] = centreOf(*o);
+        holdAt(h, x, y, s);
+        return ok();
+    });
+    addCommand("holdat", 3, 3, [&h](const std::vector<std::string>& a) {
+        double x, y, s;
+        if (!toDouble(a[0], x) || !toDouble(a[1], y) || !toDouble(a[2], s) || s < 0 || s > 3600)
+            return error("holdat takes X Y and seconds from 0 to 3600");
+        holdAt(h, static_cast<float>(x), static_cast<float>(y), s);
+        return ok();
+    });
+    addCommand("hover", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+        Object* o = engine().findShown(a[0]);
+        if (!o) return error(quoted(a[0]) + " is not shown");
+        auto [x, y] = centreOf(*o);
+        engine().pointerMoved(x, y);
+        h.frame();
+        return ok();
+    });
+    addCommand("key", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+        if (!knownKey(a[0]))
+            return error("key takes an SDL key name (Escape, \"AC Back\", Left, Right, Up, Down, Return, Space, "
+                         "Backspace, Tab, a letter or a digit), got " + quoted(a[0]));
+        engine().queueKey(a[0]);
         h.frame();
         return ok();
     });
     addCommand("press", 1, 1, [&h, engine](const std::vector<std::string>& a) {
-        Object* o = engine().findShown(a[0]);
+        Object* o = firstShown(engine(), a[0]);
         if (!o) return error(quoted(a[0]) + " is not shown");
         engine().press(*o);
         h.frame();
@@ -262,8 +357,9 @@ void ScriptRunner::addBuiltins() {
     addCommand("tapat", 2, 2, [&h, engine](const std::vector<std::string>& a) {
         double x, y;
         if (!toDouble(a[0], x) || !toDouble(a[1], y)) return error("tapat takes two numbers");
-        engine().queueTap(static_cast<float>(x), static_cast<float>(y));
+        engine().pointerDown(static_cast<float>(x), static_cast<float>(y));
         h.frame();
+        engine().pointerUp();
         return ok();
     });
     addCommand("wait", 1, 1, [&h, engine](const std::vector<std::string>& a) {
@@ -277,6 +373,27 @@ void ScriptRunner::addBuiltins() {
         long n;
         if (!toInt(a[0], n) || n < 0 || n > 1000000) return error("frames takes a count from 0 to 1000000");
         for (long i = 0; i < n; ++i) h.frame();
+        return ok();
+    });
+    // A rotation or a resized window: the screen the host reports changes (the safe area
+    // with it: the whole screen unless given), and one frame runs.
+    // The same bounds as the --screen and --safe-area options.
+    addCommand("screen", 2, 6, [&h, engine](const std::vector<std::string>& a) {
+        long number[6] = {};
+        bool good = a.size() == 2 || a.size() == 6;
+        for (size_t i = 0; good && i < a.size(); ++i)
+            good = toInt(a[i], number[i]) && (i < 2 ? number[i] >= 16 && number[i] <= 8192 : number[i] >= 0);
+        if (good && a.size() == 6) good = number[2] + number[4] <= number[0] && number[3] + number[5] <= number[1];
+        if (!good)
+            return error("screen takes WIDTH HEIGHT (16 to 8192 pixels), then optionally a safe area X Y WIDTH HEIGHT "
+                         "that fits the screen");
+        ScreenInfo screen;
+        screen.width = static_cast<int>(number[0]);
+        screen.height = static_cast<int>(number[1]);
+        screen.safeArea = a.size() == 6 ? Rect{float(number[2]), float(number[3]), float(number[4]), float(number[5])}
+                                        : Rect{0, 0, float(screen.width), float(screen.height)};
+        engine().setScreen(screen);
+        h.frame();
         return ok();
     });
     addCommand("load", 1, 1, [&h, engine](const std::vector<std::string>& a) {
@@ -425,6 +542,19 @@ void ScriptRunner::addBuiltins() {
                                           std::fabs(gotNumber - wantNumber) <= 1e-4 * std::max(1.0, std::fabs(wantNumber)));
         if (same) return ok();
         return failed("expected " + a[0] + " = " + a[1] + ", got " + got);
+    });
+    addCommand("expect cursor", 1, 1, [engine](const std::vector<std::string>& a) {
+        if (a[0] != "hand" && a[0] != "arrow") return error("expect cursor takes hand or arrow");
+        const std::string got = engine().cursor() == Engine::Cursor::Hand ? "hand" : "arrow";
+        if (got == a[0]) return ok();
+        return failed("expected cursor " + a[0] + ", got " + got);
+    });
+    addCommand("expect sound", 1, 1, [engine](const std::vector<std::string>& a) {
+        if (a[0] != "on" && a[0] != "off") return error("expect sound takes on or off");
+        const Audio* audio = engine().services().audio;
+        const std::string got = audio && !audio->muted() ? "on" : "off";
+        if (got == a[0]) return ok();
+        return failed("expected sound " + a[0] + ", got " + got);
     });
     addCommand("expect scene", 1, 1, [engine](const std::vector<std::string>& a) {
         if (engine().sceneName() == a[0]) return ok();

@@ -28,6 +28,17 @@ struct Counter : Component {
     int flooded = 0;
 };
 
+// Hears keys and long presses; takes Return only, so that other keys go on.
+struct Listener : Component {
+    int32_t keys = 0, longPresses = 0;
+    bool keyPressed(std::string_view key) override {
+        if (key != "Return") return false;
+        ++keys;
+        return true;
+    }
+    void longPressed(float, float) override { ++longPresses; }
+};
+
 // The app around the engine as the runner sees it: a restart keeps the store and the
 // log, and builds a fresh engine and scene, as a new process on the same save would.
 struct TestHost : ScriptHost {
@@ -44,6 +55,9 @@ struct TestHost : ScriptHost {
             .op("Tap", &Counter::Tap, "counts a tap")
             .op("Note", &Counter::Note, "keeps a note")
             .op("Flood", &Counter::Flood, "writes numbered log lines");
+        registry.add<Listener>("Listener")
+            .state("keys", &Listener::keys, "Return presses")
+            .state("longPresses", &Listener::longPresses, "long presses heard");
         boot();
     }
     void boot() {
@@ -61,6 +75,12 @@ struct TestHost : ScriptHost {
         cover.rect().position = {-400, 0, 0};  // beside the button, not over it
         cover.setTakesTaps(true);
         cover.image().emplace().tint = {0, 0, 0, 0.5f};
+        scene->create("Listener").addComponent(registry.find("Listener")->instantiate());
+        Object& shield = scene->create("Shield");  // a button that only stops taps
+        shield.rect().size = {100, 100};
+        shield.rect().position = {0, 400, 0};
+        shield.setTakesTaps(true);
+        shield.button().emplace();
         EXPECT_TRUE(scene->resolveBindings(registry).empty());
         live->setScene(std::move(scene));
     }
@@ -151,6 +171,8 @@ TEST(ScriptRunner, BadCommandsStopTheScriptBeforeAnythingRuns) {
         {"tap\n", "t.script:1: tap takes 1 argument, got 0"},
         {"tap \"Big Button\n", "t.script:1: unterminated quote"},
         {"expect shown a b\n", "t.script:1: expect shown takes 1 argument, got 2"},
+        {"hold \"Big Button\"\n", "t.script:1: hold takes 2 arguments, got 1"},
+        {"key\n", "t.script:1: key takes 1 argument, got 0"},
     };
     for (const Case& c : cases) {
         TestHost host;
@@ -163,6 +185,110 @@ TEST(ScriptRunner, BadCommandsStopTheScriptBeforeAnythingRuns) {
     auto r = run(host, "tap Nobody\n");  // well-formed, but the object is not there
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "t.script:1: \"Nobody\" is not shown\n");
+}
+
+TEST(ScriptRunner, HoldsHoversAndPressesKeys) {
+    TestHost host;
+    auto r = run(host,
+                 "hold \"Big Button\" 0.45\n"
+                 "expect field Counter.taps 1\n"  // the press taps as it goes down
+                 "expect field Listener.longPresses 0\n"
+                 "hold \"Big Button\" 0.5\n"
+                 "expect field Counter.taps 2\n"
+                 "expect field Listener.longPresses 1\n"
+                 "hover \"Big Button\"\n"
+                 "expect cursor hand\n"
+                 "hover Shield\n"
+                 "expect cursor arrow\n"
+                 "hover Cover\n"
+                 "expect cursor arrow\n"
+                 "tap \"Big Button\"\n"  // a tap leaves the pointer where it tapped
+                 "expect cursor hand\n"
+                 "key Return\n"
+                 "key Escape\n"  // nobody takes it
+                 "expect field Listener.keys 1\n"
+                 "background\n"
+                 "key Return\n"  // nothing reaches the game in the background
+                 "foreground\n"
+                 "expect field Listener.keys 1\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case wrong[] = {
+        {"key Escpae\n", "t.script:1: key takes an SDL key name"},
+        {"hold \"Big Button\" -1\n", "t.script:1: hold takes seconds from 0 to 3600"},
+        {"expect cursor pointer\n", "t.script:1: expect cursor takes hand or arrow"},
+        {"expect cursor hand\n", ""},  // no pointer yet: the arrow
+    };
+    for (const Case& c : wrong) {
+        TestHost fresh;
+        auto got = run(fresh, c.script);
+        EXPECT_EQ(got.status, *c.message ? 2 : 1) << c.script;
+        EXPECT_NE(got.err.find(*c.message ? c.message : "expected cursor hand, got arrow"), std::string::npos)
+            << c.script << " gave " << got.err;
+    }
+}
+
+// Two locks with a dial of the same name each: a path ending names one of them.
+TEST(ScriptRunner, APathEndingNamesOneOfSeveralObjectsOfTheSameName) {
+    TestHost host;
+    Scene& scene = *host.live->scene();
+    for (const char* lock : {"LockA", "LockB"}) {
+        Object& parent = scene.create(lock);
+        Object& holder = scene.create("Dials", &parent);
+        scene.create("ButtonUB (0)", &holder).setText(std::string(lock) + " dial");
+    }
+    scene.root().children().back()->setShown(false);  // LockB hidden
+    auto r = run(host,
+                 "expect text \"LockA/Dials/ButtonUB (0)\" \"LockA dial\"\n"
+                 "expect text \"LockB/Dials/ButtonUB (0)\" \"LockB dial\"\n"
+                 "expect text \"Dials/ButtonUB (0)\" x\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "t.script:3: 2 objects named \"Dials/ButtonUB (0)\"\n");
+
+    struct Case {
+        const char* line;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"expect shown \"LockA/ButtonUB (0)\"\n", 2, "no object named \"LockA/ButtonUB (0)\""},  // not its parent
+        {"expect shown \"Dials/LockA/ButtonUB (0)\"\n", 2, "no object named"},
+        {"expect hidden LockB\nexpect shown \"LockB/Dials/ButtonUB (0)\"\n", 0, ""},  // its own flag
+        {"expect shown \"/ButtonUB (0)\"\n", 2, "no object named"},
+        {"expect text \"ButtonUB (0)\" x\n", 2,
+         "2 objects named \"ButtonUB (0)\"; name one with its parent, as in \"Dials/ButtonUB (0)\""},
+        {"tap \"LockB/Dials/ButtonUB (0)\"\n", 2, "\"LockB/Dials/ButtonUB (0)\" is not shown"},
+        {"press \"LockA/Dials/ButtonUB (0)\"\n", 0, ""},
+        {"press \"Counter/Big Button\"\n", 2, "is not shown"},
+    };
+    for (const Case& c : cases) {
+        auto got = run(host, c.line);
+        EXPECT_EQ(got.status, c.status) << c.line << got.err;
+        EXPECT_NE(got.err.find(c.err), std::string::npos) << c.line << " gave " << got.err;
+    }
+}
+
+TEST(ScriptRunner, ScreenResizesWhatTheHostReportsAndRunsAFrame) {
+    TestHost host;
+    auto r = run(host, "screen 1080 2340\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(host.live->screen().width, 1080);
+    EXPECT_EQ(host.live->screen().safeArea, (Rect{0, 0, 1080, 2340}));
+    EXPECT_EQ(host.live->frameCount(), 1);
+    r = run(host, "screen 1125 2436 0 102 1125 2202\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(host.live->screen().safeArea, (Rect{0, 102, 1125, 2202}));
+    for (const char* bad : {"screen 0 800\n", "screen 800 8193\n", "screen 800 800 0 0\n", "screen wide 800\n",
+                            "screen 800 800 0 0 -1 800\n", "screen 800 800 100 0 800 800\n"}) {
+        r = run(host, bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("screen takes WIDTH HEIGHT (16 to 8192 pixels)"), std::string::npos) << bad << r.err;
+        EXPECT_EQ(host.live->screen().width, 1125) << bad;
+    }
 }
 
 TEST(ScriptRunner, RestartKeepsTheSaveAndStartsAFreshScene) {
