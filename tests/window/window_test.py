@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xsession import Display, Failure, Game, read_png, wait_for  # noqa: E402
@@ -25,6 +26,9 @@ SCREEN = "540x960"
 START = (270, 740)            # the title's start button
 BUCKET_ON_WALL = (439, 553)   # the bucket on the floor of the first room's wall 0
 BUCKET_PICKUP = (270, 538)    # the bucket in its close-up
+TURN_RIGHT = (485, 780)       # the wall view's right arrow
+TALL = (600, 1200)            # a window resized to a tall phone's shape: two rows of slots
+TALL_TURN_RIGHT = (540, 893)  # the right arrow there
 
 # Parts of the screen that the checks look at: (x, y, width, height).
 SLOT0 = (4, 824, 46, 54)            # the inventory bar's first slot
@@ -37,13 +41,13 @@ class Case:
         self.workdir = workdir
         self.display = None
 
-    def headless(self, script):
+    def headless(self, script, screen=SCREEN):
         """Plays script headless on a fresh save; the screenshots it took, by name."""
         data = tempfile.mkdtemp(dir=self.workdir, prefix="headless-")
         path = os.path.join(data, "steps.script")
         with open(path, "w") as f:
             f.write(script)
-        result = subprocess.run([self.witchroom, "--headless", "--data", data, "--screen", SCREEN, "--script", path],
+        result = subprocess.run([self.witchroom, "--headless", "--data", data, "--screen", screen, "--script", path],
                                 capture_output=True, timeout=60, cwd=data)
         if result.returncode != 0:
             raise Failure("the headless run of the steps failed:\n" + result.stderr.decode(errors="replace"))
@@ -143,8 +147,88 @@ screenshot restored.png
     expect(status == 0, f"witchroom ended with status {status} on the second close:\n" + game.output())
 
 
+def escape(case):
+    """Escape closes the close-up that is open."""
+    shots = case.headless("""
+wait 1.5
+screenshot title.png
+tap btnStart
+wait 1.5
+screenshot wall0.png
+tap objBtnUP_baket
+wait 0.5
+screenshot closeup.png
+""")
+    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+    case.see(game, shots["title"], "the title")
+    game.click(*START)
+    case.see(game, shots["wall0"], "the game scene's first wall")
+    game.click(*BUCKET_ON_WALL)
+    case.see(game, shots["closeup"], "the bucket's close-up")
+    game.key("Escape")
+    case.see(game, shots["wall0"], "the first wall again after Escape")
+
+
+def resize(case):
+    """A window resized to a tall phone's shape shows the wall it showed, laid out as a fresh
+    start at that size lays it out; a slide there ends exactly on the next wall."""
+    turns = """
+wait 1.5
+screenshot title.png
+tap btnStart
+wait 1.5
+screenshot wall0.png
+tap objBtnR
+wait 1
+screenshot wall3.png
+tap objBtnR
+wait 1
+screenshot wall2.png
+"""
+    small = case.headless(turns)
+    tall = case.headless(turns, screen=f"{TALL[0]}x{TALL[1]}")
+    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+    case.see(game, small["title"], "the title")
+    game.click(*START)
+    case.see(game, small["wall0"], "the game scene's first wall")
+    game.click(*TURN_RIGHT)
+    case.see(game, small["wall3"], "wall 3 before the resize")
+    game.resize(*TALL)
+    case.see(game, tall["wall3"], "wall 3 in the tall window")
+    game.click(*TALL_TURN_RIGHT)
+    case.see(game, tall["wall2"], "wall 2 after a slide in the tall window")
+
+
+XC_HAND2, XC_LEFT_PTR = 60, 68  # the X cursor font's hand and arrow
+FLOOR = (100, 700)  # the floorboards of wall 0: nothing to tap
+
+
+def pointer(case):
+    """In the window the mouse pointer is a hand over a spot a tap acts on, the arrow elsewhere."""
+    shots = case.headless("""
+wait 1.5
+screenshot title.png
+tap btnStart
+wait 1.5
+screenshot wall0.png
+""")
+    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+    hand, arrow = case.display.reference_cursor(XC_HAND2), case.display.reference_cursor(XC_LEFT_PTR)
+    expect(hand != arrow, "the X server draws the hand and the arrow alike")
+    case.see(game, shots["title"], "the title")
+    game.click(*START)
+    case.see(game, shots["wall0"], "the game scene's first wall")
+    game.point(*BUCKET_ON_WALL)
+    wait_for("a hand over the bucket", lambda: case.display.cursor() == hand)
+    game.point(*FLOOR)
+    wait_for("the arrow over the floor", lambda: case.display.cursor() == arrow)
+
+
 CASES = {
     "play-and-save": play_and_save,
+    "escape": escape,
+    "resize": resize,
+    "pointer": pointer,
 }
 
 
@@ -159,6 +243,10 @@ def main():
         CASES[name](case)
     except Failure as failure:
         print(f"FAILED {name}: {failure}\n(captures and logs kept in {workdir})", file=sys.stderr)
+        return 1
+    except Exception:
+        traceback.print_exc()
+        print(f"FAILED {name} (captures and logs kept in {workdir})", file=sys.stderr)
         return 1
     finally:
         case.close()

@@ -160,7 +160,7 @@ OPENBOX_RC = """<?xml version="1.0"?>
 class Display:
     """Xvfb and openbox, on a display number that no other test holds."""
 
-    def __init__(self, workdir, size="1280x1280"):
+    def __init__(self, workdir, size="1600x1600"):
         self.workdir = workdir
         self.processes = []
         xvfb = shutil.which("Xvfb")
@@ -187,7 +187,10 @@ class Display:
             with open(os.path.join(workdir, "xvfb.log"), errors="replace") as f:
                 skip("Xvfb cannot start: " + (f.read().strip().splitlines() or ["no display number"])[-1])
         self.name = ":" + number.decode().strip()
-        self.env = dict(os.environ, DISPLAY=self.name, XDG_CONFIG_HOME=workdir, XDG_CACHE_HOME=workdir)
+        # No cursor theme: every program gets the X server's own cursor shapes, which
+        # reference_cursor() can draw for comparison.
+        self.env = dict(os.environ, DISPLAY=self.name, XDG_CONFIG_HOME=workdir, XDG_CACHE_HOME=workdir,
+                        XCURSOR_PATH=os.path.join(workdir, "no-cursor-themes"))
         self.env.pop("WAYLAND_DISPLAY", None)
         rc = os.path.join(workdir, "openbox-rc.xml")
         with open(rc, "w") as f:
@@ -204,7 +207,45 @@ class Display:
             raise Failure(f"{' '.join(command)}: {result.stderr.decode(errors='replace').strip()}")
         return result.stdout.decode(errors="replace")
 
+    def _xlib(self):
+        from Xlib import display  # python3-xlib, only for the pointer's picture
+        if not hasattr(self, "_connection"):
+            self._connection = display.Display(self.name)
+            self._connection.xfixes_query_version()
+        return self._connection
+
+    def cursor(self):
+        """The picture of the mouse pointer where it is now (XFixes)."""
+        image = self._xlib().xfixes_get_cursor_image(self._xlib().screen().root)
+        return (image.width, image.height, image.xhot, image.yhot, tuple(image.cursor_image))
+
+    def reference_cursor(self, shape):
+        """The picture of one of the X cursor font's shapes (as in X11/cursorfont.h), read
+        back from a window of our own that wears it."""
+        x = self._xlib()
+        screen = x.screen()
+        font = x.open_font("cursor")
+        glyph = font.create_glyph_cursor(font, shape, shape + 1, (0, 0, 0), (0xFFFF, 0xFFFF, 0xFFFF))
+        window = screen.root.create_window(0, 0, 40, 40, 0, screen.root_depth, override_redirect=1, cursor=glyph)
+        window.map()
+        window.warp_pointer(20, 20)
+        x.sync()
+        try:
+            return wait_for(f"cursor shape {shape} on our own window", lambda: self._worn(window))
+        finally:
+            window.destroy()
+            glyph.free()
+            font.close()
+            x.sync()
+
+    def _worn(self, window):
+        pointer = window.query_pointer()
+        return self.cursor() if pointer.same_screen and pointer.child == 0 and pointer.win_x == 20 else None
+
     def close(self):
+        if hasattr(self, "_connection"):
+            self._connection.close()
+            del self._connection
         for p in reversed(self.processes):
             if p.poll() is None:
                 p.terminate()
@@ -252,8 +293,14 @@ class Game:
                               timeout=10).stdout
         return read_xwd(data)
 
+    def point(self, x, y):
+        self.display.run("xdotool", "mousemove", "--window", self.window, str(x), str(y))
+
     def click(self, x, y):
         self.display.run("xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1")
+
+    def resize(self, width, height):
+        self.display.run("xdotool", "windowsize", "--sync", self.window, str(width), str(height))
 
     def key(self, keys):
         self.display.run("xdotool", "windowactivate", "--sync", self.window)
