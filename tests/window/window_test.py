@@ -15,6 +15,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -58,13 +59,14 @@ class Case:
             self.display = Display(self.workdir)
         return Game(self.display, self.witchroom, data, "--screen", SCREEN, *options)
 
-    def see(self, game, expected, what, timeout=10, share=0.99):
-        """Waits until the window shows the expected picture; the window's picture."""
+    def see(self, game, expected, what, box=None, timeout=10, share=0.99):
+        """Waits until the window shows the expected picture (the whole of it, and the part in
+        box alike); the window's picture."""
         last = [None]
 
         def shows():
             last[0] = game.capture()
-            return last[0].similarity(expected) >= share
+            return last[0].similarity(expected) >= share and (not box or last[0].similarity(expected, box) >= share)
 
         try:
             wait_for(what, shows, timeout)
@@ -199,6 +201,67 @@ screenshot wall2.png
     case.see(game, tall["wall2"], "wall 2 after a slide in the tall window")
 
 
+WENT_AWAY = "<color=red>バックグラウンド行った</color>"
+CAME_BACK = "<color=red>復帰した</color>"
+AD_LOADED = "HandleInterstitialLoaded event received"
+AD_CLOSED = "HandleInterstitialClosed event received"
+AD_CLOSE = (486, 54)  # the interstitial's close button, shown a second after the ad
+AD_CLOSE_BOX = (456, 24, 60, 60)
+WALLS_STARTED = "画面横サイズ: 540"  # the wall carousel's first line when the game scene starts
+
+
+def background(case):
+    """A minimised window is the app in the background; when it is restored, the interstitial
+    shows, and its close button brings the title back."""
+    shots = case.headless("""
+wait 1.5
+screenshot title.png
+background
+foreground
+wait 2
+screenshot interstitial.png
+ad-close
+wait 0.5
+screenshot closed.png
+""")
+    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+    case.see(game, shots["title"], "the title")
+    wait_for("the interstitial loaded", lambda: game.logged(AD_LOADED))
+    game.minimise()
+    wait_for("the game in the background", lambda: game.logged(WENT_AWAY))
+    game.restore()
+    wait_for("the game back from the background", lambda: game.logged(CAME_BACK))
+    case.see(game, shots["interstitial"], "the interstitial and its close button", box=AD_CLOSE_BOX)
+    game.click(*AD_CLOSE)
+    case.see(game, shots["closed"], "the title after the interstitial")
+    wait_for("the interstitial's close reported", lambda: game.logged(AD_CLOSED))
+
+
+def background_clock(case):
+    """The game sleeps while its window is minimised: the start tapped on the title and the
+    window minimised at once, the game scene loads only after the window is restored."""
+    shots = case.headless("""
+wait 1.5
+screenshot title.png
+tap btnStart
+wait 1.5
+screenshot wall0.png
+""")
+    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+    case.see(game, shots["title"], "the title")
+    # One xdotool run, so that the window is minimised well within the title's second.
+    case.display.run("xdotool", "mousemove", "--window", game.window, *map(str, START), "click", "1",
+                     "windowminimize", "--sync", game.window)
+    wait_for("the game in the background", lambda: game.logged(WENT_AWAY))
+    time.sleep(2)  # away for twice the title's second
+    game.restore()
+    wait_for("the game back from the background", lambda: game.logged(CAME_BACK))
+    wait_for("the game scene after the return", lambda: game.logged(WALLS_STARTED))
+    lines = game.output().splitlines()
+    expect(lines.index(CAME_BACK) < lines.index(WALLS_STARTED),
+           "the game scene started while the window was minimised:\n" + game.output())
+
+
 XC_HAND2, XC_LEFT_PTR = 60, 68  # the X cursor font's hand and arrow
 FLOOR = (100, 700)  # the floorboards of wall 0: nothing to tap
 
@@ -229,6 +292,8 @@ CASES = {
     "escape": escape,
     "resize": resize,
     "pointer": pointer,
+    "background": background,
+    "background-clock": background_clock,
 }
 
 

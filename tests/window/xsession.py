@@ -299,6 +299,16 @@ class Game:
     def click(self, x, y):
         self.display.run("xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1")
 
+    def minimise(self):
+        self.display.run("xdotool", "windowminimize", "--sync", self.window)
+
+    def restore(self):
+        self.display.run("xdotool", "windowactivate", "--sync", self.window)
+
+    def logged(self, line):
+        """Whether the developer log (the game's standard error) holds line."""
+        return line in self.output().splitlines()
+
     def resize(self, width, height):
         self.display.run("xdotool", "windowsize", "--sync", self.window, str(width), str(height))
 
