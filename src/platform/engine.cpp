@@ -142,6 +142,7 @@ void Engine::setScreen(const ScreenInfo& screen) {
 // --- The frame ----------------------------------------------------------------------
 
 void Engine::frame(double dt) {
+    if (inBackground()) return;
     ++frames_;
     frameTime_ = static_cast<float>(dt);
     time_ += dt;
@@ -265,12 +266,15 @@ void Engine::flushRemovals() {
 
 // --- Input --------------------------------------------------------------------------
 
-void Engine::queueTap(float px, float py) { taps_.emplace_back(px, py); }
+void Engine::queueTap(float px, float py) {
+    if (!inBackground()) taps_.emplace_back(px, py);
+}
 
 bool Engine::actsOnTap(const Object& object) { return object.button() && !object.button()->bindings.empty(); }
 
 void Engine::pointerDown(float px, float py) {
     pointer_ = {px, py};
+    if (inBackground()) return;
     press_ = Press{px, py, time_, false};
     queueTap(px, py);
 }
@@ -288,12 +292,14 @@ Engine::Cursor Engine::cursor() const {
     return hit && actsOnTap(*hit) ? Cursor::Hand : Cursor::Arrow;
 }
 
-void Engine::queueKey(std::string name) { keys_.push_back(std::move(name)); }
+void Engine::queueKey(std::string name) {
+    if (!inBackground()) keys_.push_back(std::move(name));
+}
 
 void Engine::runKeys() {
     auto keys = std::move(keys_);
     keys_.clear();
-    if (background_) return;
+    if (inBackground()) return;
     for (const std::string& key : keys) {
         for (Component* c : components()) {
             if (c->started_ && c->object().shownInScene() && c->keyPressed(key)) break;
@@ -302,7 +308,7 @@ void Engine::runKeys() {
 }
 
 void Engine::runLongPress() {
-    if (!press_ || press_->heard || background_ || time_ + kDueSlack < press_->since + kLongPressSeconds) return;
+    if (!press_ || press_->heard || inBackground() || time_ + kDueSlack < press_->since + kLongPressSeconds) return;
     press_->heard = true;
     const float x = press_->x, y = press_->y;
     for (Component* c : components())
@@ -376,14 +382,19 @@ bool Engine::call(Component& component, std::string_view op, const std::string& 
 
 // --- Lifecycle of the app -------------------------------------------------------------
 
-void Engine::goToBackground() {
-    background_ = true;
+void Engine::goToBackground(Away why) {
+    const bool wasAway = inBackground();
+    away_ |= static_cast<unsigned>(why);
+    if (wasAway) return;
+    taps_.clear();  // a touch that had not landed yet never reaches a sleeping app
     for (Component* c : components())
         if (c->created_ && c->object().shownInScene()) c->background();
 }
 
-void Engine::returnFromBackground() {
-    background_ = false;
+void Engine::returnFromBackground(Away why) {
+    if (!(away_ & static_cast<unsigned>(why))) return;
+    away_ &= ~static_cast<unsigned>(why);
+    if (inBackground()) return;
     for (Component* c : components())
         if (c->created_ && c->object().shownInScene()) c->foreground();
 }

@@ -102,10 +102,15 @@ public:
     // The back button of a phone, and the browser's back gesture in the web build.
     void back() { queueKey("AC Back"); }
 
-    // App lifecycle.
-    void goToBackground();
-    void returnFromBackground();
-    bool inBackground() const { return background_; }
+    // App lifecycle. The app is away while the player has left it (home button, a
+    // minimised window, a hidden tab) or a full-screen ad covers it; components hear of
+    // one trip however the reasons overlap. Away, the app sleeps as a phone's does: no
+    // frames, delayed calls, routines or animations, no taps, and its clock stands still;
+    // on the return everything goes on from where it was.
+    enum class Away : unsigned { Player = 1, FullScreenAd = 2 };
+    void goToBackground(Away why = Away::Player);
+    void returnFromBackground(Away why = Away::Player);
+    bool inBackground() const { return away_ != 0; }
 
     // Delayed calls and routines (Component::invoke and startRoutine come here).
     void invoke(Component& component, std::string_view op, double seconds);
@@ -174,7 +179,7 @@ private:
     long frames_ = 0;
     long delayedOrder_ = 0;
     int targetFps_ = 60;
-    bool background_ = false;
+    unsigned away_ = 0;  // the Away reasons that hold
     bool redraw_ = true;
 };
 

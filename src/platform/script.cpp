@@ -122,7 +122,7 @@ std::pair<float, float> centreOf(const Object& o) {
 void holdAt(ScriptHost& host, float x, float y, double seconds) {
     Engine& engine = host.engine();
     const double until = engine.time() + seconds;
-    engine.pointerDown(x, y);
+    host.tap(x, y);
     host.frame();
     while (engine.time() + 1e-9 < until) host.frame();
     engine.pointerUp();
@@ -145,6 +145,10 @@ bool splitDotted(const std::string& s, std::string& left, std::string& right) {
 }
 
 }  // namespace
+
+double ScriptHost::clock() { return engine().time(); }
+
+void ScriptHost::tap(float x, float y) { engine().pointerDown(x, y); }
 
 bool splitScriptLine(std::string_view line, std::vector<std::string>& words, std::string& err) {
     words.clear();
@@ -310,7 +314,7 @@ void ScriptRunner::addBuiltins() {
         Object* o = firstShown(engine(), a[0]);
         if (!o) return error(quoted(a[0]) + " is not shown");
         auto [x, y] = centreOf(*o);
-        engine().pointerDown(x, y);
+        h.tap(x, y);
         h.frame();
         engine().pointerUp();
         return ok();
@@ -357,16 +361,21 @@ void ScriptRunner::addBuiltins() {
     addCommand("tapat", 2, 2, [&h, engine](const std::vector<std::string>& a) {
         double x, y;
         if (!toDouble(a[0], x) || !toDouble(a[1], y)) return error("tapat takes two numbers");
-        engine().pointerDown(static_cast<float>(x), static_cast<float>(y));
+        h.tap(static_cast<float>(x), static_cast<float>(y));
         h.frame();
         engine().pointerUp();
         return ok();
     });
-    addCommand("wait", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+    addCommand("wait", 1, 1, [&h](const std::vector<std::string>& a) {
         double s;
         if (!toDouble(a[0], s) || s < 0 || s > 3600) return error("wait takes seconds from 0 to 3600");
-        const double until = engine().time() + s;
-        while (engine().time() + 1e-9 < until) h.frame();
+        // The host's clock: in the background the game sleeps, and only the ad network's time passes.
+        const double until = h.clock() + s;
+        while (h.clock() + 1e-9 < until) {
+            const double before = h.clock();
+            h.frame();
+            if (h.clock() <= before) return error("wait: no clock runs while the game sleeps in the background");
+        }
         return ok();
     });
     addCommand("frames", 1, 1, [&h](const std::vector<std::string>& a) {
