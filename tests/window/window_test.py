@@ -208,6 +208,7 @@ AD_CLOSED = "HandleInterstitialClosed event received"
 AD_CLOSE = (486, 54)  # the interstitial's close button, shown a second after the ad
 AD_CLOSE_BOX = (456, 24, 60, 60)
 WALLS_STARTED = "画面横サイズ: 540"  # the wall carousel's first line when the game scene starts
+CANDLE = (220, 410, 100, 150)  # the candle of the title's cover
 
 
 def background(case):
@@ -238,28 +239,34 @@ screenshot closed.png
 
 
 def background_clock(case):
-    """The game sleeps while its window is minimised: the start tapped on the title and the
-    window minimised at once, the game scene loads only after the window is restored."""
+    """The game sleeps while its window is minimised: with the start tapped on the title and the
+    window minimised during the title's second, the game scene loads only after the return."""
     shots = case.headless("""
 wait 1.5
 screenshot title.png
 tap btnStart
-wait 1.5
-screenshot wall0.png
+wait 0.1
+screenshot cover.png
 """)
-    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
-    case.see(game, shots["title"], "the title")
-    # One xdotool run, so that the window is minimised well within the title's second.
-    case.display.run("xdotool", "mousemove", "--window", game.window, *map(str, START), "click", "1",
-                     "windowminimize", "--sync", game.window)
-    wait_for("the game in the background", lambda: game.logged(WENT_AWAY))
+    for _ in range(3):
+        game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+        case.see(game, shots["title"], "the title")
+        game.click(*START)
+        # A tap that has not landed when the window goes away never lands, so the cover
+        # (the title's candle) has to show first.
+        wait_for("the title's cover", lambda: game.capture().similarity(shots["cover"], CANDLE) > 0.99)
+        game.minimise()
+        wait_for("the game in the background", lambda: game.logged(WENT_AWAY))
+        if not game.logged(WALLS_STARTED):
+            break
+        game.stop()  # too slow: the second was over before the window went
+    else:
+        raise Failure("three times the window could not be minimised within the title's second")
     time.sleep(2)  # away for twice the title's second
+    expect(not game.logged(WALLS_STARTED), "the game scene started while the window was minimised:\n" + game.output())
     game.restore()
     wait_for("the game back from the background", lambda: game.logged(CAME_BACK))
     wait_for("the game scene after the return", lambda: game.logged(WALLS_STARTED))
-    lines = game.output().splitlines()
-    expect(lines.index(CAME_BACK) < lines.index(WALLS_STARTED),
-           "the game scene started while the window was minimised:\n" + game.output())
 
 
 XC_HAND2, XC_LEFT_PTR = 60, 68  # the X cursor font's hand and arrow

@@ -270,10 +270,20 @@ class Game:
         self.log = open(os.path.join(display.workdir, f"witchroom-{len(display.processes)}.log"), "wb")
         self.logPath = self.log.name
         env = dict(display.env, SDL_AUDIODRIVER="dummy")
+        # Under AddressSanitizer memory errors still stop the game, but not its leak check
+        # at exit: SDL's X11 video alone (its D-Bus connection, libraries it has unloaded by
+        # then) leaves allocations that the check can neither place nor be told to pass.
+        # The game's own memory is leak-checked by the headless suites, which run its code.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "detect_leaks=0"]))
         self.process = subprocess.Popen([witchroom, "--data", data, *options], env=env, stdout=self.log,
                                         stderr=subprocess.STDOUT)
         display.processes.append(self.process)
-        self.window = wait_for("the game's window", self._find_window, timeout=20)
+        try:
+            self.window = wait_for("the game's window", self._find_window, timeout=20)
+        except Failure as failure:
+            windows = display.run("xdotool", "search", "--pid", str(self.process.pid), check=False).split()
+            raise Failure(f"{failure} (its windows, shown or not: {windows or 'none'}; "
+                          f"its output so far: {self.output()!r})")
 
     def _find_window(self):
         if self.process.poll() is not None:
