@@ -19,7 +19,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xsession import Display, Failure, Game, read_png, wait_for  # noqa: E402
+from xsession import SKIP, Display, Failure, Game, Skip, read_png, wait_for  # noqa: E402
 
 SCREEN = "540x960"
 
@@ -198,7 +198,8 @@ screenshot wall2.png
     game.resize(*TALL)
     case.see(game, tall["wall3"], "wall 3 in the tall window")
     game.click(*TALL_TURN_RIGHT)
-    case.see(game, tall["wall2"], "wall 2 after a slide in the tall window")
+    # A slide that stopped a pixel short would match about 97% of it.
+    case.see(game, tall["wall2"], "wall 2 after a slide in the tall window", share=0.999)
 
 
 WENT_AWAY = "<color=red>バックグラウンド行った</color>"
@@ -236,6 +237,19 @@ screenshot closed.png
     game.click(*AD_CLOSE)
     case.see(game, shots["closed"], "the title after the interstitial")
     wait_for("the interstitial's close reported", lambda: game.logged(AD_CLOSED))
+
+
+def start_awake(case):
+    """A window that opens is not a return from the background: the title shows no wait
+    panel and asks for no interstitial however the window manager takes the new window."""
+    shots = case.headless("""
+wait 1.5
+screenshot title.png
+""")
+    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+    case.see(game, shots["title"], "the title")
+    wait_for("the interstitial loaded", lambda: game.logged(AD_LOADED))
+    expect(not game.logged(WENT_AWAY), "the game went to the background as its window opened:\n" + game.output())
 
 
 def background_clock(case):
@@ -301,6 +315,7 @@ CASES = {
     "pointer": pointer,
     "background": background,
     "background-clock": background_clock,
+    "start-awake": start_awake,
 }
 
 
@@ -313,6 +328,10 @@ def main():
     case = Case(witchroom, workdir)
     try:
         CASES[name](case)
+    except Skip as reason:
+        shutil.rmtree(workdir, ignore_errors=True)
+        print(f"SKIP {name}: {reason}")
+        return SKIP
     except Failure as failure:
         print(f"FAILED {name}: {failure}\n(captures and logs kept in {workdir})", file=sys.stderr)
         return 1

@@ -12,7 +12,6 @@ import shutil
 import signal
 import struct
 import subprocess
-import sys
 import time
 import zlib
 
@@ -21,6 +20,10 @@ SKIP = 77  # ctest's SKIP_RETURN_CODE for this folder
 
 class Failure(Exception):
     pass
+
+
+class Skip(Exception):
+    """The machine cannot run the case at all (no X server); not a fault of the game."""
 
 
 def wait_for(what, predicate, timeout=10.0, interval=0.05):
@@ -192,14 +195,18 @@ class Display:
         self.env = dict(os.environ, DISPLAY=self.name, XDG_CONFIG_HOME=workdir, XDG_CACHE_HOME=workdir,
                         XCURSOR_PATH=os.path.join(workdir, "no-cursor-themes"))
         self.env.pop("WAYLAND_DISPLAY", None)
-        rc = os.path.join(workdir, "openbox-rc.xml")
-        with open(rc, "w") as f:
-            f.write(OPENBOX_RC)
-        self.processes.append(subprocess.Popen(["openbox", "--sm-disable", "--config-file", rc], env=self.env,
-                                               stdout=subprocess.DEVNULL,
-                                               stderr=open(os.path.join(workdir, "openbox.log"), "wb")))
-        wait_for("the window manager", lambda: "window id" in self.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK",
-                                                                       check=False))
+        try:
+            rc = os.path.join(workdir, "openbox-rc.xml")
+            with open(rc, "w") as f:
+                f.write(OPENBOX_RC)
+            self.processes.append(subprocess.Popen(["openbox", "--sm-disable", "--config-file", rc], env=self.env,
+                                                   stdout=subprocess.DEVNULL,
+                                                   stderr=open(os.path.join(workdir, "openbox.log"), "wb")))
+            wait_for("the window manager", lambda: "window id" in self.run("xprop", "-root",
+                                                                           "_NET_SUPPORTING_WM_CHECK", check=False))
+        except BaseException:
+            self.close()
+            raise
 
     def run(self, *command, check=True, timeout=10):
         result = subprocess.run(command, env=self.env, capture_output=True, timeout=timeout)
@@ -258,8 +265,7 @@ class Display:
 
 
 def skip(reason):
-    print("SKIP: " + reason)
-    sys.exit(SKIP)
+    raise Skip(reason)
 
 
 class Game:
