@@ -204,6 +204,7 @@ class Display:
                                                    stderr=open(os.path.join(workdir, "openbox.log"), "wb")))
             wait_for("the window manager", lambda: "window id" in self.run("xprop", "-root",
                                                                            "_NET_SUPPORTING_WM_CHECK", check=False))
+            self._probe_window_manager()
         except BaseException:
             self.close()
             raise
@@ -214,8 +215,23 @@ class Display:
             raise Failure(f"{' '.join(command)}: {result.stderr.decode(errors='replace').strip()}")
         return result.stdout.decode(errors="replace")
 
+    def _probe_window_manager(self):
+        """Waits until the window manager maps a window of ours: it names itself a little
+        before it takes windows in, and a window asked for in between could wait unseen."""
+        from Xlib import X
+        x = self._xlib()
+        screen = x.screen()
+        probe = screen.root.create_window(0, 0, 10, 10, 0, screen.root_depth)
+        probe.map()
+        x.sync()
+        try:
+            wait_for("the window manager to show a window", lambda: probe.get_attributes().map_state == X.IsViewable)
+        finally:
+            probe.destroy()
+            x.sync()
+
     def _xlib(self):
-        from Xlib import display  # python3-xlib, only for the pointer's picture
+        from Xlib import display  # python3-xlib: the pointer's picture, a probe window
         if not hasattr(self, "_connection"):
             self._connection = display.Display(self.name)
             self._connection.xfixes_query_version()
@@ -288,8 +304,9 @@ class Game:
             self.window = wait_for("the game's window", self._find_window, timeout=20)
         except Failure as failure:
             windows = display.run("xdotool", "search", "--pid", str(self.process.pid), check=False).split()
-            raise Failure(f"{failure} (its windows, shown or not: {windows or 'none'}; "
-                          f"its output so far: {self.output()!r})")
+            manager = "running" if display.processes[1].poll() is None else "gone"
+            raise Failure(f"{failure} (its windows, shown or not: {windows or 'none'}; the window manager: "
+                          f"{manager}; its output so far: {self.output()!r})")
 
     def _find_window(self):
         if self.process.poll() is not None:
