@@ -168,7 +168,7 @@ class Display:
         self.processes = []
         xvfb = shutil.which("Xvfb")
         if not xvfb:
-            skip("Xvfb is not installed (scripts/install-deps installs it)")
+            raise Skip("Xvfb is not installed (scripts/install-deps installs it)")
         read_end, write_end = os.pipe()
         server = subprocess.Popen([xvfb, "-displayfd", str(write_end), "-screen", "0", size + "x24", "-nolisten", "tcp",
                                    "-noreset"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
@@ -188,7 +188,7 @@ class Display:
         if not number.endswith(b"\n"):
             self.close()
             with open(os.path.join(workdir, "xvfb.log"), errors="replace") as f:
-                skip("Xvfb cannot start: " + (f.read().strip().splitlines() or ["no display number"])[-1])
+                raise Skip("Xvfb cannot start: " + (f.read().strip().splitlines() or ["no display number"])[-1])
         self.name = ":" + number.decode().strip()
         # No cursor theme: every program gets the X server's own cursor shapes, which
         # reference_cursor() can draw for comparison.
@@ -280,17 +280,13 @@ class Display:
         self.processes = []
 
 
-def skip(reason):
-    raise Skip(reason)
-
-
 class Game:
     """The witchroom binary in a window of its own on the display."""
 
     def __init__(self, display, witchroom, data, *options):
         self.display = display
         self.log = open(os.path.join(display.workdir, f"witchroom-{len(display.processes)}.log"), "wb")
-        self.logPath = self.log.name
+        self.log_path = self.log.name
         env = dict(display.env, SDL_AUDIODRIVER="dummy")
         # Under AddressSanitizer memory errors still stop the game, but not its leak check
         # at exit: SDL's X11 video alone (its D-Bus connection, libraries it has unloaded by
@@ -318,7 +314,7 @@ class Game:
 
     def output(self):
         self.log.flush()
-        with open(self.logPath, errors="replace") as f:
+        with open(self.log_path, errors="replace") as f:
             return f.read()
 
     def capture(self):
