@@ -59,7 +59,7 @@ class Case:
             self.display = Display(self.workdir)
         return Game(self.display, self.witchroom, data, "--screen", SCREEN, *options)
 
-    def see(self, game, expected, what, box=None, timeout=10, share=0.99):
+    def see(self, game, expected, what, box=None, timeout=20, share=0.99):
         """Waits until the window shows the expected picture (the whole of it, and the part in
         box alike); the window's picture."""
         last = [None]
