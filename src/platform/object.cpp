@@ -177,6 +177,7 @@ void Object::addComponent(std::shared_ptr<Component> component) {
     component->object_ = this;
     if (scene_) component->engine_ = scene_->engine();
     components_.push_back(std::move(component));
+    if (scene_) scene_->treeChanged();
 }
 
 }  // namespace wr

@@ -178,6 +178,7 @@ public:
 private:
     friend class Scene;
     friend class Engine;
+    friend class Snapshot;
     std::string name_;
     Object* parent_ = nullptr;
     Scene* scene_ = nullptr;

@@ -49,6 +49,12 @@ std::string usage() {
            "                         default 5), close=S (interstitial close button after S,\n"
            "                         default 1), fail=all|none, seed=N, type=T, amount=A\n"
            "  --check-scenes         validate every scene file and sprite, exit 0 or 2\n"
+           "  --explore              play every state reachable from an empty save headless; report\n"
+           "                         soft-locks, dead ends and the shortest playthrough; exit 0 or 1\n"
+           "  --explore-out DIR      with --explore: write DIR/playthrough.script and a\n"
+           "                         DIR/softlock-N.script for each soft-lock\n"
+           "  --explore-report FILE  with --explore: write the whole report as JSON\n"
+           "  --chart FILE.svg       with --explore: draw the puzzle dependency chart (Graphviz)\n"
            "exit status: 0 success; 1 a script expectation failed; 2 bad usage, script or scene\n";
 }
 
@@ -69,6 +75,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--check-scenes") o.checkScenes = true;
+        else if (a == "--explore") o.explore = true;
+        else if (a == "--explore-out") { if (!value(o.exploreOut)) return false; }
+        else if (a == "--explore-report") { if (!value(o.exploreReport)) return false; }
+        else if (a == "--chart") { if (!value(o.chart)) return false; }
         else if (a == "--offline") o.network = 0;
         else if (a == "--online") o.network = 1;
         else if (a == "--script") { if (!value(o.script)) return false; }
@@ -101,7 +111,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             return false;
         }
     }
-    if (o.headless && o.script.empty() && !o.checkScenes && !o.help && !o.version) {
+    if ((!o.exploreOut.empty() || !o.exploreReport.empty() || !o.chart.empty()) && !o.explore) {
+        error = "options --explore-out, --explore-report and --chart need --explore";
+        return false;
+    }
+    if (o.explore && !o.script.empty()) {
+        error = "option --explore does not take --script";
+        return false;
+    }
+    if (o.headless && o.script.empty() && !o.checkScenes && !o.explore && !o.help && !o.version) {
         error = "option --headless needs --script";
         return false;
     }

@@ -24,6 +24,10 @@ struct Options {
     std::string data;                           // --data DIR: another user data folder (tests)
     int network = -1;                           // --offline 0, --online 1
     std::string ads;                            // --ads SETTINGS for the simulated ad network
+    bool explore = false;                       // --explore: every reachable state, soft-locks
+    std::string exploreOut;                     // --explore-out DIR: its scripts
+    std::string exploreReport;                  // --explore-report FILE.json
+    std::string chart;                          // --chart FILE.svg: the puzzle dependency chart
 };
 
 // False with ERROR naming the option ("unknown option --x", "bad value for --screen: 0x0").

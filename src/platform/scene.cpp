@@ -20,6 +20,7 @@ Object& Scene::create(const std::string& name, Object* parent) {
 }
 
 void Scene::index(Object& object) {
+    treeChanged();
     object.scene_ = this;
     for (auto& c : object.components_) c->engine_ = engine_;
     auto& list = byName_[object.name()];
@@ -35,6 +36,7 @@ void Scene::index(Object& object) {
 }
 
 void Scene::unindex(Object& object) {
+    treeChanged();
     auto it = byName_.find(object.name());
     if (it != byName_.end()) std::erase(it->second, &object);
     for (auto& child : object.children_) unindex(*child);
@@ -54,8 +56,15 @@ const std::vector<Object*>& Scene::all(std::string_view name) const {
     return it == byName_.end() ? none : it->second;
 }
 
+const std::vector<Component*>& Scene::components() const {
+    if (orderStale_) objects();
+    return componentOrder_;
+}
+
 std::vector<Object*> Scene::objects() const {
-    std::vector<Object*> out;
+    if (!orderStale_) return order_;
+    std::vector<Object*>& out = order_;
+    out.clear();
     std::vector<Object*> stack;
     for (auto it = root_->children_.rbegin(); it != root_->children_.rend(); ++it) stack.push_back(it->get());
     while (!stack.empty()) {
@@ -64,6 +73,10 @@ std::vector<Object*> Scene::objects() const {
         out.push_back(o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
+    componentOrder_.clear();
+    for (Object* o : out)
+        for (auto& c : o->components_) componentOrder_.push_back(c.get());
+    orderStale_ = false;
     return out;
 }
 

@@ -22,6 +22,8 @@ public:
     void info(const std::string& line) { write(false, line); }
     void error(const std::string& line) { write(true, line); }
     const std::vector<std::string>& lines() const { return lines_; }
+    // Drops the lines kept so far (a long headless run that reads them as it goes).
+    void forgetLines() { lines_.clear(); }
 
 protected:
     virtual void emit(bool isError, const std::string& line) = 0;

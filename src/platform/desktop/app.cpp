@@ -256,6 +256,8 @@ private:
 
 }  // namespace
 
+std::filesystem::path assetFolder(const Options& options) { return findAssets(options); }
+
 int runApp(const Options& options, const Registry& registry) {
     App app(options, registry);
     return app.run();
