@@ -1,9 +1,12 @@
 #include "game/explore_rules.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 
 #include "items/item_action.h"
 #include "items/item_tables.h"
+#include "platform/dump.h"
 #include "platform/engine.h"
 #include "progress/keys.h"
 #include "puzzles/gimmick_action.h"
@@ -99,6 +102,64 @@ std::string fault(const std::map<std::string, int32_t>& before, const std::map<s
     return {};
 }
 
+// The items' names as the hints call them.
+const std::map<std::string, std::string>& itemNames() {
+    static const std::map<std::string, std::string> names = {
+        {keys::kBacket01, "水のバケツ"},     {keys::kFlask01, "フラスコ"},       {keys::kOkasi01, "お菓子"},
+        {keys::kSkal01, "ガイコツ"},         {keys::kSkalobj01, "ガイコツのろうそく"}, {keys::kApple01, "リンゴ"},
+        {keys::kHoki01, "ほうき"},           {keys::kBacket02, "からのバケツ"},   {keys::kSissor01, "ハサミ"},
+        {keys::kBoo01, "棒"},                {keys::kTaba01, "ほうきの穂"},       {keys::kBrash01, "ブラシ"},
+        {keys::kDeckbrash01, "デッキブラシ"}, {keys::kWand01, "魔法の杖"},        {keys::kBacket03, "水の入ったバケツ"},
+        {keys::kApple02, "銀のリンゴ"},      {keys::kApple03, "金色のリンゴ"},    {keys::kRose01, "バラ"},
+        {keys::kMadosho01, "魔導書"},        {keys::kGingerman01, "ジンジャーマン"}, {keys::kKey01, "ネコのカギ"},
+    };
+    return names;
+}
+
+std::string itemName(const std::string& key) {
+    auto it = itemNames().find(key);
+    return it == itemNames().end() ? key : it->second;
+}
+
+// Steps that are not an item's: what the player does there.
+const std::map<std::string, std::string>& stepNames() {
+    static const std::map<std::string, std::string> names = {
+        {"lock door", "扉のカギ WITCH"},
+        {"lock rose", "バラの箱のカギ 2041"},
+        {"lock freezer", "冷凍庫のカギ 1234"},
+        {"tap objBtnTap_maze", "鍋をかき混ぜる"},
+        {"tap objBtnTap_maze02", "鍋をもう一度かき混ぜる"},
+        {"tap objBtnTap_okasi", "かぼちゃにお菓子"},
+        {"tap objBtnTap_deckbrash", "床をこする"},
+        {"wait for objBtn_gingerman_ani01", "ジンジャーマンが目覚める"},
+        {"tap objGingerman_02", "ジンジャーマンをタップ"},
+        {"tap objGingerman_03", "ジンジャーマンを見送る"},
+    };
+    return names;
+}
+
+std::string stepName(const ExploreStep& step) {
+    auto named = stepNames().find(step.id);
+    if (named != stepNames().end()) return named->second;
+    if (step.kind == "pickup") return itemName(step.item) + "を手に入れる";
+    if (step.kind == "place") return itemName(step.item) + "を使う";
+    if (step.kind == "combine") return itemName(step.item) + "と" + itemName(step.label) + "を組み合わせる";
+    if (step.kind == "ending") return "外へ出る (エンディング)";
+    return step.id;
+}
+
+// A hint's frame is titled with the first line of its text.
+std::string hintTitle(Engine& engine, int hint) {
+    char field[16];
+    std::snprintf(field, sizeof field, "strHint%02d", hint);
+    for (Component* c : engine.components()) {
+        if (c->typeName() != "HintAction") continue;
+        std::string text;
+        if (readField(engine, *c, field, text)) return "ヒント" + std::to_string(hint) + ": " + text.substr(0, text.find('\n'));
+    }
+    return "ヒント" + std::to_string(hint);
+}
+
 ExploreRules makeRules() {
     ExploreRules r;
     r.scene = scene_names::kGame;
@@ -148,6 +209,8 @@ ExploreRules makeRules() {
     for (const char* flag : {keys::kTapDeckbrash, keys::kSetWand01_3, keys::kGkDoor01}) r.progressKeys.push_back(flag);
     r.tableObjects = tableObjects;
     r.hintLabel = "txtHintNo";
+    r.stepName = stepName;
+    r.hintTitle = hintTitle;
     r.fault = fault;
     return r;
 }

@@ -193,7 +193,8 @@ void Engine::runRoutines() {
 
 void Engine::runAnimators() {
     auto animate = [this](Scene& scene) {
-        for (Object* o : scene.objects()) {
+        const std::vector<Object*> animated = scene.animated();  // an event may change the tree
+        for (Object* o : animated) {
             Animator* a = o->animator();
             if (!a) continue;
             const bool shown = o->shownInScene();
@@ -311,7 +312,7 @@ std::vector<double> Engine::pendingDelayed() const {
 std::vector<Object*> Engine::runningAnimations() const {
     std::vector<Object*> out;
     auto collect = [&](const Scene& scene) {
-        for (Object* o : scene.objects())
+        for (Object* o : scene.animated())
             if (Animator* a = o->animator(); a && o->shownInScene()) {
                 // One that has just come on screen starts its default clip in the next frame.
                 const AnimState* first = a->wasShown ? nullptr : a->state(a->defaultState);

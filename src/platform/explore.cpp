@@ -48,6 +48,35 @@ Key hashOf(const std::string& s) {
     return {a, b};
 }
 
+Key storeKey(const std::map<std::string, int32_t>& store) {
+    std::string text;
+    for (auto& [k, v] : store) text += k + "=" + std::to_string(v) + ";";
+    return hashOf(text);
+}
+
+// Two running hashes over what makes up a state; a length goes in before each string so
+// that neighbours cannot run into each other.
+class Hasher {
+public:
+    void add(std::string_view s) {
+        add(static_cast<int64_t>(s.size()));
+        for (unsigned char c : s) byte(c);
+    }
+    void add(int64_t v) {
+        for (int i = 0; i < 8; ++i) byte(static_cast<unsigned char>(v >> (8 * i)));
+    }
+    void add(int32_t v) { add(static_cast<int64_t>(v)); }
+    Key key() const { return {a_, b_}; }
+
+private:
+    void byte(unsigned char c) {
+        a_ = (a_ ^ c) * 0x100000001b3ull;
+        b_ = (b_ + c) * 0xff51afd7ed558ccdull;
+        b_ ^= b_ >> 29;
+    }
+    uint64_t a_ = 0xcbf29ce484222325ull, b_ = 0x84222325cbf29ce4ull;
+};
+
 bool same(const Binding& b, const OpName& n) { return b.type == n.type && b.operation == n.op; }
 bool any(const Binding& b, const std::vector<OpName>& names) {
     return std::any_of(names.begin(), names.end(), [&](const OpName& n) { return same(b, n); });
@@ -129,12 +158,14 @@ private:
     std::vector<int> parent_;
     std::vector<uint8_t> shownIn_;
     std::vector<Hit> hits_;
-    std::map<const Object*, Rect> clipRects_;
+    std::vector<Rect> rects_;
+    std::unordered_map<const Object*, int> indexOf_;
+    int parent_index(const Object* o) const { return indexOf_.at(o); }
     void restoreState(const State& s);
     void applyView(int view);
     void compose(int state, int view);
     int captureView();
-    std::string keyText();
+    Key stateKey();
     std::vector<std::string> bar() const;
     int selectedSlot() const;
     // Exploring.
@@ -168,6 +199,7 @@ private:
     std::vector<int> slots_;
     std::vector<int> viewObjects_;
     std::vector<std::shared_ptr<Component>> viewComponents_;
+    std::vector<const ComponentType*> viewTypes_;
     std::vector<uint8_t> inKey_;   // objects that make up a state
     std::vector<uint8_t> isSlot_;
     std::vector<std::pair<Component*, const FieldInfo*>> keyFields_;
@@ -180,7 +212,7 @@ private:
 
     std::vector<State> states_;
     std::unordered_map<Key, int, KeyHash> stateIndex_;
-    std::map<std::map<std::string, int32_t>, int> restarts_;
+    std::unordered_map<Key, int, KeyHash> restarts_;  // by the save a restart replays
     double startWait_ = 0;
     long actions_ = 0;
 
@@ -209,7 +241,11 @@ void Explorer::classify() {
     isSlot_.assign(n, 0);
     everShown_.assign(n, 0);
     parent_.assign(n, -1);
-    for (size_t i = 0; i < n; ++i) parent_[i] = layout_.indexOf(layout_.objects[i]->parent());
+    for (size_t i = 0; i < n; ++i) indexOf_[layout_.objects[i].get()] = static_cast<int>(i);
+    for (size_t i = 0; i < n; ++i) {
+        auto it = indexOf_.find(layout_.objects[i]->parent());
+        parent_[i] = it == indexOf_.end() ? -1 : it->second;
+    }
     for (size_t i = 0; i < n; ++i) {
         const Object& o = *layout_.objects[i];
         if (!o.button() || o.button()->bindings.empty()) continue;
@@ -250,6 +286,7 @@ void Explorer::classify() {
         const bool view = std::find(rules_.viewTypes.begin(), rules_.viewTypes.end(), c->typeName()) != rules_.viewTypes.end();
         if (view) {
             viewComponents_.push_back(c);
+            viewTypes_.push_back(engine_.registry().find(c->typeName()));
             continue;
         }
         const ComponentType* type = engine_.registry().find(c->typeName());
@@ -300,17 +337,23 @@ void Explorer::survey() {
         const int p = parent_[i];
         shownIn_[i] = o.shown() && !o.removed() && (p < 0 ? true : shownIn_[size_t(p)]);
     }
+    rects_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (!shownIn_[i]) continue;
+        const Object& o = *layout_.objects[i];
+        const int p = parent_[i];
+        rects_[i] = p >= 0 ? o.layoutRectIn(rects_[size_t(p)]) : o.layoutRect();
+    }
     hits_.clear();
     auto collect = [&](bool persistent) {
         for (size_t k = n; k-- > 0;) {
             const Object& o = *layout_.objects[k];
             if (!shownIn_[k] || !o.takesTaps() || o.keepsAcrossScenes() != persistent) continue;
-            hits_.push_back(Hit{static_cast<int>(k), o.layoutRect()});
+            hits_.push_back(Hit{static_cast<int>(k), rects_[k]});
         }
     };
     collect(true);
     collect(false);
-    clipRects_.clear();
 }
 
 bool Explorer::reaches(int object) {
@@ -318,7 +361,7 @@ bool Explorer::reaches(int object) {
     const Object& target = *layout_.objects[size_t(object)];
     if (!target.takesTaps() || !target.scene()) return false;
     const Scene* scene = target.scene();
-    const Rect r = target.layoutRect();
+    const Rect r = rects_[size_t(object)];
     // The pixel the script's tap hits, back in layout units as the hit test reads it.
     const float px = (r.x + r.w / 2) * scene->scale();
     const float py = static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale();
@@ -330,10 +373,7 @@ bool Explorer::reaches(int object) {
         if (!h.rect.contains(lx, ly)) continue;
         bool clipped = false;
         for (const Object* p = o.parent(); p && !clipped; p = p->parent()) {
-            if (!p->clipsChildren()) continue;
-            auto it = clipRects_.find(p);
-            if (it == clipRects_.end()) it = clipRects_.emplace(p, p->layoutRect()).first;
-            if (!it->second.contains(lx, ly)) clipped = true;
+            if (p->clipsChildren() && !rects_[size_t(parent_index(p))].contains(lx, ly)) clipped = true;
         }
         if (clipped) continue;
         return h.object == object;
@@ -387,8 +427,7 @@ void Explorer::applyView(int index) {
         Snapshot::putShown(o, v.shown[i] != 0);
         o.rect() = v.rects[i];
     }
-    for (size_t i = 0; i < viewComponents_.size(); ++i)
-        engine_.registry().find(viewComponents_[i]->typeName())->assign(*viewComponents_[i], *v.components[i]);
+    for (size_t i = 0; i < viewComponents_.size(); ++i) viewTypes_[i]->assign(*viewComponents_[i], *v.components[i]);
 }
 
 void Explorer::compose(int state, int view) {
@@ -422,44 +461,49 @@ int Explorer::captureView() {
 // What makes up a state, as text to hash. Left out: the view, what only informs the
 // player, the dials' symbols, which slot each item sits in and which one is selected
 // (every step that uses an item selects it first, so neither changes what can follow).
-std::string Explorer::keyText() {
-    std::string text;
-    text.reserve(4096);
-    for (auto& [k, v] : engine_.services().store->all()) text += k + "=" + std::to_string(v) + ";";
-    text += "|";
+Key Explorer::stateKey() {
+    Hasher h;
+    for (auto& [k, v] : engine_.services().store->all()) {
+        h.add(k);
+        h.add(v);
+    }
+    h.add("|");
     for (size_t i = 0; i < layout_.objects.size(); ++i) {
         if (!inKey_[i] || isSlot_[i]) continue;
         const Object& o = *layout_.objects[i];
         if (o.shown()) everShown_[i] = 1;
-        text += o.shown() ? '1' : '0';
+        h.add(o.shown() ? 1 : 0);
         if (o.image()) {
-            text += o.image()->sprite.name;
-            text += std::to_string(std::lround(o.image()->tint.a * 1000));
+            h.add(o.image()->sprite.name);
+            h.add(static_cast<int64_t>(std::lround(o.image()->tint.a * 1000)));
         }
-        if (o.text()) text += o.text()->value;
-        if (const Animator* a = o.animator()) text += a->currentState();
-        text += ';';
+        if (o.text()) h.add(o.text()->value);
+        if (const Animator* a = o.animator()) h.add(a->currentState());
     }
     // The bar as the items it holds, in no order: which slot an item landed in depends only
     // on the order the player took things, and nothing in the game looks at it.
-    std::vector<std::string> held;
+    std::vector<std::string_view> held;
     for (int s : slots_) {
         const Object& o = *layout_.objects[size_t(s)];
-        std::string slot = o.image() ? o.image()->sprite.name : std::string{};
-        slot += o.shown() ? "" : "-";
-        held.push_back(std::move(slot));
+        if (o.shown() && o.image()) held.push_back(o.image()->sprite.name);
+        else held.push_back(o.shown() ? "(none)" : "(hidden)");
     }
     std::sort(held.begin(), held.end());
-    text += "|";
-    for (auto& h : held) text += h + ",";
-    text += "|";
+    h.add("|");
+    for (auto& item : held) h.add(item);
+    h.add("|");
     for (auto& [c, f] : keyFields_) {
-        std::string value;
-        readField(engine_, *c, f->name, value);
-        text += value + ";";
+        switch (f->kind) {
+            case FieldKind::Int: h.add(f->in<int32_t>(*c)); break;
+            case FieldKind::Bool: h.add(f->in<bool>(*c) ? 1 : 0); break;
+            case FieldKind::String: h.add(f->in<std::string>(*c)); break;
+            case FieldKind::Float: h.add(static_cast<int64_t>(std::lround(f->in<float>(*c) * 1000))); break;
+            default: break;
+        }
     }
-    text += "|" + requested_ + "|" + std::to_string(engine_.pendingDelayed().size());
-    return text;
+    h.add(requested_);
+    h.add(static_cast<int64_t>(engine_.pendingDelayed().size()));
+    return h.key();
 }
 
 std::vector<std::string> Explorer::bar() const {
@@ -632,7 +676,7 @@ void Explorer::perform(int state, const Act& act, const std::vector<std::string>
     std::vector<std::string> barBefore;
     std::string hintBefore;
     if (act.restart) {
-        auto memo = restarts_.find(storeBefore);
+        auto memo = restarts_.find(storeKey(storeBefore));
         if (memo != restarts_.end()) {
             ++actions_;
             auto& next = states_[size_t(state)].next;
@@ -663,7 +707,7 @@ void Explorer::perform(int state, const Act& act, const std::vector<std::string>
     }
     const bool ending = requested_ == rules_.endingScene;
     if (!requested_.empty() && !ending) error("a step leaves " + rules_.scene + " for " + requested_);
-    const Key key = ending ? Key{1, 1} : hashOf(keyText());
+    const Key key = ending ? Key{1, 1} : stateKey();
     if (!ending && key == states_[size_t(state)].key) {
         ++actions_;
         return;  // nothing changed that the player could build on
@@ -696,7 +740,7 @@ void Explorer::perform(int state, const Act& act, const std::vector<std::string>
     std::string fault;
     if (rules_.fault && !ending) fault = rules_.fault(storeBefore, engine_.services().store->all(), barNow);
     const int id = record(state, std::move(lines), step, ending, fault, key);
-    if (act.restart) restarts_.emplace(storeBefore, id);
+    if (act.restart) restarts_.emplace(storeKey(storeBefore), id);
     auto& steps = states_[size_t(state)].steps;
     if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);
 }
@@ -747,11 +791,11 @@ void Explorer::expand(int state) {
                 to = cached->second;
             } else {
                 compose(state, view);
-                const Key before = hashOf(keyText());
+                const Key before = stateKey();
                 press(b);
                 for (int f = 0; f <= int(std::lround(rules_.navigationWait / kFrame)); ++f) engine_.frame(kFrame);
                 to = captureView();
-                if (!(hashOf(keyText()) == before)) {
+                if (!(stateKey() == before)) {
                     acts.push_back(Act{.view = view, .button = b});
                     continue;
                 }
@@ -888,18 +932,36 @@ void Explorer::conclude(ExploreReport& report) {
     }
     auto dead = [&](size_t i) { return !alive[i] && states_[i].fault.empty() && states_[i].expanded; };
 
+    // One soft-lock for each way into it: the step that leads from a state that can still
+    // end into one that cannot (or the rule a step breaks), shown by its shortest instance.
+    struct Way {
+        int state;
+        long states = 0;
+    };
+    std::map<std::string, Way> ways;
+    std::vector<std::string> order;
     for (size_t i = 0; i < n; ++i) {
         const State& s = states_[i];
+        std::string reason;
         if (!s.fault.empty()) {
-            const int p = s.parent;
-            if (p < 0 || states_[size_t(p)].fault.empty())
-                report.softLocks.push_back(scriptTo(static_cast<int>(i), s.fault));
+            if (s.parent >= 0 && !states_[size_t(s.parent)].fault.empty()) continue;
+            reason = s.fault;
+        } else if (dead(i)) {
+            ++report.deadStates;
+            if (s.parent >= 0 && dead(size_t(s.parent))) continue;
+            reason = "the ending cannot be reached after " + (s.step >= 0 ? steps_[size_t(s.step)].id : "the start");
+        } else {
             continue;
         }
-        if (!dead(i)) continue;
-        ++report.deadStates;
-        if (s.parent >= 0 && dead(size_t(s.parent))) continue;
-        report.softLocks.push_back(scriptTo(static_cast<int>(i), "the ending cannot be reached from here"));
+        auto [it, added] = ways.emplace(reason, Way{static_cast<int>(i)});
+        if (added) order.push_back(reason);
+        ++it->second.states;
+    }
+    for (const std::string& reason : order) {
+        const Way& way = ways[reason];
+        ExploreReport::Script script = scriptTo(way.state, reason);
+        script.states = way.states;
+        report.softLocks.push_back(std::move(script));
     }
     if (ending >= 0) {
         auto script = walkTo(ending, "the shortest playthrough");
@@ -914,8 +976,10 @@ void Explorer::conclude(ExploreReport& report) {
         const Kind k = kind_[size_t(b)];
         if (k == Kind::Act && !usedButtons_.count(b)) report.unusedButtons.push_back(layout_.objects[size_t(b)]->name());
     }
-    for (size_t l = 0; l < rules_.locks.size(); ++l)
-        if (!usedLocks_.count(int(l))) report.unusedButtons.push_back("lock " + rules_.locks[l].name);
+    for (size_t l = 0; l < rules_.locks.size(); ++l) {
+        const bool inScene = std::any_of(buttons_.begin(), buttons_.end(), [&](int b) { return lockOf_[size_t(b)] == int(l); });
+        if (inScene && !usedLocks_.count(int(l))) report.unusedButtons.push_back("lock " + rules_.locks[l].name);
+    }
     for (auto& item : seenItems_)
         if (!usedItems_.count(item)) report.unusedItems.push_back(item);
     for (auto& key : rules_.progressKeys)
@@ -968,7 +1032,7 @@ ExploreReport Explorer::run() {
     classify();
     engine_.registry().appStarted();
     startWait_ = settle();
-    record(-1, {}, -1, false, "", hashOf(keyText()));
+    record(-1, {}, -1, false, "", stateKey());
 
     for (size_t next = 0; next < states_.size(); ++next) {
         if (static_cast<long>(states_.size()) >= settings_.maxStates) {
@@ -999,7 +1063,8 @@ void jsonList(std::string& out, const char* name, const std::vector<std::string>
 }
 
 std::string jsonScript(const ExploreReport::Script& s) {
-    std::string out = "{\"reason\":" + json::quote(s.reason) + ",\"actions\":" + std::to_string(s.actions) + ",\"lines\":[";
+    std::string out = "{\"reason\":" + json::quote(s.reason) + ",\"actions\":" + std::to_string(s.actions) +
+                      ",\"states\":" + std::to_string(s.states) + ",\"lines\":[";
     for (size_t i = 0; i < s.lines.size(); ++i) out += (i ? "," : "") + json::quote(s.lines[i]);
     return out + "]}";
 }
@@ -1051,8 +1116,9 @@ void ExploreReport::print(std::ostream& out) const {
     if (deadStates) out << " (" << deadStates << " states from which the ending cannot be reached)";
     out << "\n";
     for (size_t i = 0; i < softLocks.size(); ++i)
-        out << "  softlock-" << i + 1 << ": " << softLocks[i].reason << ", after " << softLocks[i].actions
-            << " actions\n";
+        out << "  softlock-" << i + 1 << ": " << softLocks[i].reason << " (" << softLocks[i].actions
+            << " actions; " << softLocks[i].states << (softLocks[i].states == 1 ? " state" : " states")
+            << " entered this way)\n";
     for (auto& e : errors) out << "error: " << e << "\n";
     auto list = [&](const char* what, const std::vector<std::string>& items) {
         if (items.empty()) return;

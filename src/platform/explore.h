@@ -71,9 +71,9 @@ struct ExploreRules {
                               const std::map<std::string, int32_t>& after, const std::vector<std::string>& bar)>
         fault;
 
-    // Names for the chart: an item key's own name, and the hint number a step belongs to.
-    std::function<std::string(const std::string& itemKey)> itemName;
-    std::function<std::string(int hint)> hintText;
+    // The chart's words: a step's name, and the title of a hint's frame (from its text).
+    std::function<std::string(const struct ExploreStep&)> stepName;
+    std::function<std::string(Engine&, int hint)> hintTitle;
     std::string hintLabel;  // the object whose text is the newest revealed hint's number
 
     double navigationWait = 0.2;  // seconds a turn of the view takes
@@ -100,8 +100,9 @@ struct ExploreReport {
         std::string reason;
         std::vector<std::string> lines;
         int actions = 0;
+        long states = 1;  // soft-lock: the states entered this way
     };
-    std::vector<Script> softLocks;
+    std::vector<Script> softLocks;  // one for each way into a soft-lock, its shortest
     long deadStates = 0;  // states from which the ending cannot be reached
     std::optional<Script> playthrough;
     std::vector<std::string> errors;

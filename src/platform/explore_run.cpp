@@ -6,6 +6,7 @@
 #include "platform/ads.h"
 #include "platform/assets.h"
 #include "platform/engine.h"
+#include "platform/explore_chart.h"
 #include "platform/explore_log.h"
 #include "platform/memory_services.h"
 #include "platform/scene_loader.h"
@@ -92,7 +93,13 @@ int runExplore(const Options& options, const Registry& registry, const ExploreRu
     screen.safeArea = options.safeArea.value_or(Rect{0, 0, float(screen.width), float(screen.height)});
     engine.setScreen(screen);
     std::vector<std::string> errors;
-    auto scene = loader.load(rules.scene, errors);
+    // --scene explores another scene of the asset folder; its scripts load it from the title.
+    ExploreRules local = rules;
+    if (options.scene != "TitleScene" && options.scene != rules.scene) {
+        local.scene = options.scene;
+        local.fromTitle = {"load " + options.scene};
+    }
+    auto scene = loader.load(local.scene, errors);
     if (!scene) {
         for (auto& e : errors) std::cerr << e << "\n";
         return 2;
@@ -101,7 +108,7 @@ int runExplore(const Options& options, const Registry& registry, const ExploreRu
 
     ExploreSettings settings;
     settings.progress = &std::cerr;
-    const ExploreReport report = explore(engine, rules, settings);
+    const ExploreReport report = explore(engine, local, settings);
     report.print(std::cout);
 
     // Scripts replay from the title with a fresh save; they carry the options that make
@@ -125,6 +132,16 @@ int runExplore(const Options& options, const Registry& registry, const ExploreRu
             std::cerr << "witchroom: cannot write " << options.exploreReport << "\n";
             return 2;
         }
+    }
+    if (!options.chart.empty()) {
+        ChartNames names;
+        names.step = local.stepName;
+        if (local.hintTitle) names.hint = [&](int hint) { return local.hintTitle(engine, hint); };
+        if (!drawChart(chartDot(report, names), options.chart, why)) {
+            std::cerr << "witchroom: " << why << "\n";
+            return 2;
+        }
+        std::cout << "chart drawn to " << options.chart << "\n";
     }
     return report.clean() ? 0 : 1;
 }

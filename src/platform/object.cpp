@@ -136,6 +136,10 @@ Rect Object::layoutRect() const {
         parentRect = Rect{0, 0, scene_->canvasSize().x, scene_->canvasSize().y};
         return parentRect;  // the root spans the canvas
     }
+    return layoutRectIn(parentRect);
+}
+
+Rect Object::layoutRectIn(const Rect& parentRect) const {
     const float ax0 = parentRect.x + rect_.anchorMin.x * parentRect.w;
     const float ay0 = parentRect.y + rect_.anchorMin.y * parentRect.h;
     const float ax1 = parentRect.x + rect_.anchorMax.x * parentRect.w;
@@ -162,7 +166,10 @@ void Object::setWorldPosition(Vec3 position) {
                            position.z});
 }
 
-void Object::setAnimator(std::unique_ptr<Animator> animator) { animator_ = std::move(animator); }
+void Object::setAnimator(std::unique_ptr<Animator> animator) {
+    animator_ = std::move(animator);
+    if (scene_) scene_->treeChanged();
+}
 
 Object& Object::addChild(std::shared_ptr<Object> child) {
     child->parent_ = this;

@@ -61,6 +61,11 @@ const std::vector<Component*>& Scene::components() const {
     return componentOrder_;
 }
 
+const std::vector<Object*>& Scene::animated() const {
+    if (orderStale_) objects();
+    return animated_;
+}
+
 std::vector<Object*> Scene::objects() const {
     if (!orderStale_) return order_;
     std::vector<Object*>& out = order_;
@@ -74,8 +79,11 @@ std::vector<Object*> Scene::objects() const {
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
     componentOrder_.clear();
-    for (Object* o : out)
+    animated_.clear();
+    for (Object* o : out) {
         for (auto& c : o->components_) componentOrder_.push_back(c.get());
+        if (o->animator_) animated_.push_back(o);
+    }
     orderStale_ = false;
     return out;
 }

@@ -55,6 +55,8 @@ public:
     std::vector<Object*> objects() const;
     // Their components, in the same order.
     const std::vector<Component*>& components() const;
+    // The objects that carry an animation controller, in the same order.
+    const std::vector<Object*>& animated() const;
 
 private:
     friend class Object;
@@ -71,6 +73,7 @@ private:
     std::unordered_map<std::string, std::vector<Object*>> byName_;
     mutable std::vector<Object*> order_;
     mutable std::vector<Component*> componentOrder_;
+    mutable std::vector<Object*> animated_;
     mutable bool orderStale_ = true;
     int width_ = 540, height_ = 960;
     float scale_ = 0.72f;

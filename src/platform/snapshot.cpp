@@ -13,7 +13,10 @@ SnapshotLayout SnapshotLayout::of(Engine& engine) {
             layout.objects.push_back(o->shared_from_this());
             for (auto& c : o->components()) {
                 const ComponentType* type = engine.registry().find(c->typeName());
-                if (type && type->assign && type->clone) layout.components.push_back(c);
+                if (type && type->assign && type->clone) {
+                    layout.components.push_back(c);
+                    layout.types.push_back(type);
+                }
                 else layout.uncopyable.push_back(c->typeName());
             }
         }
@@ -55,7 +58,7 @@ bool Snapshot::take(Engine& engine, const SnapshotLayout& layout, Snapshot& s, s
     s.copies_.resize(layout.components.size());
     for (size_t i = 0; i < layout.components.size(); ++i) {
         const Component& c = *layout.components[i];
-        const ComponentType* type = engine.registry().find(c.typeName());
+        const ComponentType* type = layout.types[i];
         if (s.copies_[i]) type->assign(*s.copies_[i], c);
         else s.copies_[i] = type->clone(c);
     }
@@ -96,8 +99,7 @@ void Snapshot::restore(Engine& engine, const SnapshotLayout& layout) const {
         }
     }
     for (size_t i = 0; i < layout.components.size() && i < copies_.size(); ++i) {
-        Component& c = *layout.components[i];
-        engine.registry().find(c.typeName())->assign(c, *copies_[i]);
+        layout.types[i]->assign(*layout.components[i], *copies_[i]);
     }
     engine.delayed_.clear();
     for (const DelayedCall& d : delayed_) {
