@@ -55,6 +55,8 @@ std::string usage() {
            "                         DIR/softlock-N.script for each soft-lock\n"
            "  --explore-report FILE  with --explore: write the whole report as JSON\n"
            "  --chart FILE.svg       with --explore: draw the puzzle dependency chart (Graphviz)\n"
+           "  --watch                reload the running scene when a scene file, sprite or sound\n"
+           "                         under the assets folder changes; errors show in the title\n"
            "exit status: 0 success; 1 a script expectation failed; 2 bad usage, script or scene\n";
 }
 
@@ -76,6 +78,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--headless") o.headless = true;
         else if (a == "--check-scenes") o.checkScenes = true;
         else if (a == "--explore") o.explore = true;
+        else if (a == "--watch") o.watch = true;
         else if (a == "--explore-out") { if (!value(o.exploreOut)) return false; }
         else if (a == "--explore-report") { if (!value(o.exploreReport)) return false; }
         else if (a == "--chart") { if (!value(o.chart)) return false; }
@@ -113,6 +116,10 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
     if ((!o.exploreOut.empty() || !o.exploreReport.empty() || !o.chart.empty()) && !o.explore) {
         error = "options --explore-out, --explore-report and --chart need --explore";
+        return false;
+    }
+    if (o.watch && o.explore) {
+        error = "option --watch does not take --explore";
         return false;
     }
     if (o.explore && !o.script.empty()) {

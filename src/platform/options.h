@@ -28,6 +28,7 @@ struct Options {
     std::string exploreOut;                     // --explore-out DIR: its scripts
     std::string exploreReport;                  // --explore-report FILE.json
     std::string chart;                          // --chart FILE.svg: the puzzle dependency chart
+    bool watch = false;                         // --watch: reload changed scene files, sprites, sounds
 };
 
 // False with ERROR naming the option ("unknown option --x", "bad value for --screen: 0x0").

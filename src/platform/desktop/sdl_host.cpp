@@ -242,6 +242,8 @@ public:
     }
 
     void closeFonts() { fonts_.clear(); }
+    // The sprite files are read again when next drawn (a maker changed one).
+    void forgetSprites() { sprites_.clear(); }
 
 private:
     const AssetCatalog& assets_;
@@ -639,6 +641,18 @@ void SdlHost::openUrl(const std::string& address) {
         return;
     }
     if (SDL_OpenURL(address.c_str()) != 0) s_->log.error("host: cannot open " + address + ": " + SDL_GetError());
+}
+
+void SdlHost::reloadAssets() {
+    s_->resources.forgetSprites();
+    if (s_->windowPainter) s_->windowPainter->forgetTextures();
+    if (s_->offscreen && s_->offscreen->painter) s_->offscreen->painter->forgetTextures();
+    if (s_->audio) s_->audio->forgetSounds();
+    s_->repaint = true;
+}
+
+void SdlHost::setTitle(const std::string& title) {
+    if (s_->window) SDL_SetWindowTitle(s_->window.get(), title.c_str());
 }
 
 int SdlHost::width() const { return s_->width; }
