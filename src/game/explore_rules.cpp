@@ -77,10 +77,10 @@ std::vector<std::string> tableObjects(Engine& engine) {
         for (const FlagReplayRow& r : flagReplayRows()) addSteps(r.steps);
     }
     // What the locks show when they open.
-    for (const ObjectRef& o : boundObjects(engine, "GimmickAction",
-                                           {"objDK_door", "objImgUP_door02", "objBtn_mv01", "objDK_rose", "objImgUP_rose02",
-                                            "objBtnGet_rose01", "objDK_freez", "objImgUP_freez02",
-                                            "objBtnGet_gingerman01"}))
+    for (const ObjectRef& o :
+         boundObjects(engine, "GimmickAction",
+                      {"objDK_door", "objImgUP_door02", "objBtn_mv01", "objDK_rose", "objImgUP_rose02",
+                       "objBtnGet_rose01", "objDK_freez", "objImgUP_freez02", "objBtnGet_gingerman01"}))
         names.push_back(o.name());
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -105,13 +105,27 @@ std::string fault(const std::map<std::string, int32_t>& before, const std::map<s
 // The items' names as the hints call them.
 const std::map<std::string, std::string>& itemNames() {
     static const std::map<std::string, std::string> names = {
-        {keys::kBacket01, "水のバケツ"},     {keys::kFlask01, "フラスコ"},       {keys::kOkasi01, "お菓子"},
-        {keys::kSkal01, "ガイコツ"},         {keys::kSkalobj01, "ガイコツのろうそく"}, {keys::kApple01, "リンゴ"},
-        {keys::kHoki01, "ほうき"},           {keys::kBacket02, "からのバケツ"},   {keys::kSissor01, "ハサミ"},
-        {keys::kBoo01, "棒"},                {keys::kTaba01, "ほうきの穂"},       {keys::kBrash01, "ブラシ"},
-        {keys::kDeckbrash01, "デッキブラシ"}, {keys::kWand01, "魔法の杖"},        {keys::kBacket03, "水の入ったバケツ"},
-        {keys::kApple02, "銀のリンゴ"},      {keys::kApple03, "金色のリンゴ"},    {keys::kRose01, "バラ"},
-        {keys::kMadosho01, "魔導書"},        {keys::kGingerman01, "ジンジャーマン"}, {keys::kKey01, "ネコのカギ"},
+        {keys::kBacket01, "水のバケツ"},
+        {keys::kFlask01, "フラスコ"},
+        {keys::kOkasi01, "お菓子"},
+        {keys::kSkal01, "ガイコツ"},
+        {keys::kSkalobj01, "ガイコツのろうそく"},
+        {keys::kApple01, "リンゴ"},
+        {keys::kHoki01, "ほうき"},
+        {keys::kBacket02, "からのバケツ"},
+        {keys::kSissor01, "ハサミ"},
+        {keys::kBoo01, "棒"},
+        {keys::kTaba01, "ほうきの穂"},
+        {keys::kBrash01, "ブラシ"},
+        {keys::kDeckbrash01, "デッキブラシ"},
+        {keys::kWand01, "魔法の杖"},
+        {keys::kBacket03, "水の入ったバケツ"},
+        {keys::kApple02, "銀のリンゴ"},
+        {keys::kApple03, "金色のリンゴ"},
+        {keys::kRose01, "バラ"},
+        {keys::kMadosho01, "魔導書"},
+        {keys::kGingerman01, "ジンジャーマン"},
+        {keys::kKey01, "ネコのカギ"},
     };
     return names;
 }
@@ -155,7 +169,8 @@ std::string hintTitle(Engine& engine, int hint) {
     for (Component* c : engine.components()) {
         if (c->typeName() != "HintAction") continue;
         std::string text;
-        if (readField(engine, *c, field, text)) return "ヒント" + std::to_string(hint) + ": " + text.substr(0, text.find('\n'));
+        if (readField(engine, *c, field, text))
+            return "ヒント" + std::to_string(hint) + ": " + text.substr(0, text.find('\n'));
     }
     return "ヒント" + std::to_string(hint);
 }
@@ -166,17 +181,18 @@ ExploreRules makeRules() {
     r.endingScene = scene_names::kEnd;
     // The title's start button: a cover, and the game scene a second later.
     r.fromTitle = {"tap btnStart", "wait 1.1"};
-    r.navigation = {{"ChangeAction", "LeftChange"},   {"ChangeAction", "RightChange"},  {"ChangeActionF", "LeftChange"},
-                    {"ChangeActionF", "RightChange"}, {"FocusAction", "FocusChange"},   {"FocusAction", "FocusDown"},
-                    {"FocusAction", "RoomChange"},    {"ItemInfoAction", "ClosePanelItem"}};
+    r.navigation = {{"ChangeAction", "LeftChange"},  {"ChangeAction", "RightChange"},
+                    {"ChangeActionF", "LeftChange"}, {"ChangeActionF", "RightChange"},
+                    {"FocusAction", "FocusChange"},  {"FocusAction", "FocusDown"},
+                    {"FocusAction", "RoomChange"},   {"ItemInfoAction", "ClosePanelItem"}};
     // Hints, the menu, sharing and sounds change nothing of the puzzle (the menu's restart
     // wipes the save, which an empty save's exploration has covered).
-    r.outside = {{"HintAction", "HintOpen"},    {"HintAction", "HintClose"},    {"HintAction", "HintPlay"},
-                 {"HintAction", "RewardPlay"},  {"HintAction", "HintSet"},      {"MenuAction", "MenuOpen"},
-                 {"MenuAction", "MenuClose"},   {"MenuAction", "HomeBack"},     {"MenuAction", "ReStart"},
-                 {"MenuAction", "RestaOpen"},   {"MenuAction", "RestaClose"},   {"ReviewManager", "RequestReview"},
-                 {"SocialC", "OnShare"},        {"FocusAction", "Billbreak"},   {"UiActions", "Hide"},
-                 {"UiActions", "Show"},         {"UiActions", "Toggle"}};
+    r.outside = {{"HintAction", "HintOpen"},   {"HintAction", "HintClose"},  {"HintAction", "HintPlay"},
+                 {"HintAction", "RewardPlay"}, {"HintAction", "HintSet"},    {"MenuAction", "MenuOpen"},
+                 {"MenuAction", "MenuClose"},  {"MenuAction", "HomeBack"},   {"MenuAction", "ReStart"},
+                 {"MenuAction", "RestaOpen"},  {"MenuAction", "RestaClose"}, {"ReviewManager", "RequestReview"},
+                 {"SocialC", "OnShare"},       {"FocusAction", "Billbreak"}, {"UiActions", "Hide"},
+                 {"UiActions", "Show"},        {"UiActions", "Toggle"}};
     r.usesSelection = {{"ItemAction", "ItemSet"}};
     // A spot takes the one item its placement row expects, and nothing else.
     r.accepts = [](const std::string& op, const std::string& argument, const std::string& item) {

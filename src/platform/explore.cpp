@@ -114,11 +114,10 @@ struct State {
     int parent = -1;
     int step = -1;  // the step that led here
     std::vector<std::string> lines;
-    int depth = 0;
     bool ending = false;
     std::string fault;
     std::vector<std::pair<int, int>> next;  // (state, step) of every step taken from here
-    std::vector<int> steps;  // effective steps possible here
+    std::vector<int> steps;                 // effective steps possible here
     std::vector<std::string> bar;
     bool expanded = false;
 };
@@ -126,11 +125,11 @@ struct State {
 // What a player does in one state: an optional walk to another view, then one act.
 struct Act {
     int view = 0;
-    int button = -1;   // object index
-    int lock = -1;     // index into the rules' locks
-    int slot = -1;     // select this slot first (index into slots)
-    int target = -1;   // combine: detail view of this slot...
-    int tool = -1;     // ...and this slot's item used on it
+    int button = -1;  // object index
+    int lock = -1;    // index into the rules' locks
+    int slot = -1;    // select this slot first (index into slots)
+    int target = -1;  // combine: detail view of this slot...
+    int tool = -1;    // ...and this slot's item used on it
     bool restart = false;
     bool wait = false;  // wait in this view for what plays on by itself (BUTTON: what plays)
 };
@@ -200,7 +199,7 @@ private:
     std::vector<int> viewObjects_;
     std::vector<std::shared_ptr<Component>> viewComponents_;
     std::vector<const ComponentType*> viewTypes_;
-    std::vector<uint8_t> inKey_;   // objects that make up a state
+    std::vector<uint8_t> inKey_;  // objects that make up a state
     std::vector<uint8_t> isSlot_;
     std::vector<std::pair<Component*, const FieldInfo*>> keyFields_;
     const FieldInfo* selectionField_ = nullptr;
@@ -255,14 +254,20 @@ void Explorer::classify() {
             if (any(b, rules_.navigation)) continue;
             allNav = false;
             if (any(b, rules_.outside)) continue;
-            if (same(b, rules_.selectSlot)) slot = true;
-            else if (same(b, rules_.combine)) combine = true;
+            if (same(b, rules_.selectSlot))
+                slot = true;
+            else if (same(b, rules_.combine))
+                combine = true;
             for (size_t l = 0; l < rules_.locks.size(); ++l)
                 if (same(b, rules_.locks[l].dial)) lock = static_cast<int>(l);
             act = true;
         }
-        Kind k = slot ? Kind::Slot : combine ? Kind::Combine : lock >= 0 ? Kind::Lock : act ? Kind::Act
-                 : allNav ? Kind::Nav : Kind::None;
+        Kind k = slot        ? Kind::Slot
+                 : combine   ? Kind::Combine
+                 : lock >= 0 ? Kind::Lock
+                 : act       ? Kind::Act
+                 : allNav    ? Kind::Nav
+                             : Kind::None;
         kind_[i] = k;
         lockOf_[i] = lock;
         if (k != Kind::None) buttons_.push_back(static_cast<int>(i));
@@ -283,7 +288,8 @@ void Explorer::classify() {
             rules_.presentation.end())
             inKey_[i] = 0;
     for (auto& c : layout_.components) {
-        const bool view = std::find(rules_.viewTypes.begin(), rules_.viewTypes.end(), c->typeName()) != rules_.viewTypes.end();
+        const bool view =
+            std::find(rules_.viewTypes.begin(), rules_.viewTypes.end(), c->typeName()) != rules_.viewTypes.end();
         if (view) {
             viewComponents_.push_back(c);
             viewTypes_.push_back(engine_.registry().find(c->typeName()));
@@ -443,7 +449,8 @@ int Explorer::captureView() {
         v.shown.push_back(o.shown() ? 1 : 0);
         v.rects.push_back(o.rect());
         text += o.shown() ? '1' : '0';
-        text += std::to_string(std::lround(o.rect().position.x)) + "," + std::to_string(std::lround(o.rect().position.y)) + ";";
+        text += std::to_string(std::lround(o.rect().position.x)) + "," +
+                std::to_string(std::lround(o.rect().position.y)) + ";";
     }
     for (auto& c : viewComponents_) {
         v.components.push_back(engine_.registry().find(c->typeName())->clone(*c));
@@ -485,8 +492,10 @@ Key Explorer::stateKey() {
     std::vector<std::string_view> held;
     for (int s : slots_) {
         const Object& o = *layout_.objects[size_t(s)];
-        if (o.shown() && o.image()) held.push_back(o.image()->sprite.name);
-        else held.push_back(o.shown() ? "(none)" : "(hidden)");
+        if (o.shown() && o.image())
+            held.push_back(o.image()->sprite.name);
+        else
+            held.push_back(o.shown() ? "(none)" : "(hidden)");
     }
     std::sort(held.begin(), held.end());
     h.add("|");
@@ -494,11 +503,20 @@ Key Explorer::stateKey() {
     h.add("|");
     for (auto& [c, f] : keyFields_) {
         switch (f->kind) {
-            case FieldKind::Int: h.add(f->in<int32_t>(*c)); break;
-            case FieldKind::Bool: h.add(f->in<bool>(*c) ? 1 : 0); break;
-            case FieldKind::String: h.add(f->in<std::string>(*c)); break;
-            case FieldKind::Float: h.add(static_cast<int64_t>(std::lround(f->in<float>(*c) * 1000))); break;
-            default: break;
+            case FieldKind::Int:
+                h.add(f->in<int32_t>(*c));
+                break;
+            case FieldKind::Bool:
+                h.add(f->in<bool>(*c) ? 1 : 0);
+                break;
+            case FieldKind::String:
+                h.add(f->in<std::string>(*c));
+                break;
+            case FieldKind::Float:
+                h.add(static_cast<int64_t>(std::lround(f->in<float>(*c) * 1000)));
+                break;
+            default:
+                break;
         }
     }
     h.add(requested_);
@@ -643,7 +661,6 @@ int Explorer::record(int from, std::vector<std::string> lines, int step, bool en
         s.parent = from;
         s.step = step;
         s.lines = std::move(lines);
-        s.depth = from >= 0 ? states_[size_t(from)].depth + 1 : 0;
         s.ending = ending;
         s.fault = fault;
         s.store = engine_.services().store->all();
@@ -731,8 +748,10 @@ void Explorer::perform(int state, const Act& act, const std::vector<std::string>
     }
     if (!act.restart && hintShown() != hintBefore) described.hint = std::atoi(hintShown().c_str());
     const int step = addStep(described);
-    if (act.lock >= 0) usedLocks_.insert(act.lock);
-    else if (!act.restart && act.button >= 0) usedButtons_.insert(act.button);
+    if (act.lock >= 0)
+        usedLocks_.insert(act.lock);
+    else if (!act.restart && act.button >= 0)
+        usedButtons_.insert(act.button);
     const std::vector<std::string> barNow = bar();
     for (auto& item : barBefore)
         if (std::count(barBefore.begin(), barBefore.end(), item) > std::count(barNow.begin(), barNow.end(), item))
@@ -778,11 +797,14 @@ void Explorer::expand(int state) {
         for (int b : buttons_) {
             const Kind k = kind_[size_t(b)];
             if (!reaches(b)) continue;
-            if (k == Kind::Nav) navButtons.push_back(b);
-            else if (k == Kind::Act) acts.push_back(Act{.view = view, .button = b});
+            if (k == Kind::Nav)
+                navButtons.push_back(b);
+            else if (k == Kind::Act)
+                acts.push_back(Act{.view = view, .button = b});
             else if (k == Kind::Lock && locksSeen.insert(lockOf_[size_t(b)]).second)
                 acts.push_back(Act{.view = view, .lock = lockOf_[size_t(b)]});
-            else if (k == Kind::Slot && view == entry) slotsSeen = true;
+            else if (k == Kind::Slot && view == entry)
+                slotsSeen = true;
         }
         for (int b : navButtons) {
             int to;
@@ -843,9 +865,8 @@ void Explorer::expand(int state) {
         }
         auto accepted = [&](const std::string& item) {
             if (!rules_.accepts) return true;
-            return std::any_of(selecting.begin(), selecting.end(), [&](const Binding* b) {
-                return rules_.accepts(b->operation, b->argument, item);
-            });
+            return std::any_of(selecting.begin(), selecting.end(),
+                               [&](const Binding* b) { return rules_.accepts(b->operation, b->argument, item); });
         };
         for (int slot = 0; slot < int(held.size()); ++slot) {
             if (!accepted(held[size_t(slot)])) continue;
@@ -974,10 +995,12 @@ void Explorer::conclude(ExploreReport& report) {
 
     for (int b : buttons_) {
         const Kind k = kind_[size_t(b)];
-        if (k == Kind::Act && !usedButtons_.count(b)) report.unusedButtons.push_back(layout_.objects[size_t(b)]->name());
+        if (k == Kind::Act && !usedButtons_.count(b))
+            report.unusedButtons.push_back(layout_.objects[size_t(b)]->name());
     }
     for (size_t l = 0; l < rules_.locks.size(); ++l) {
-        const bool inScene = std::any_of(buttons_.begin(), buttons_.end(), [&](int b) { return lockOf_[size_t(b)] == int(l); });
+        const bool inScene =
+            std::any_of(buttons_.begin(), buttons_.end(), [&](int b) { return lockOf_[size_t(b)] == int(l); });
         if (inScene && !usedLocks_.count(int(l))) report.unusedButtons.push_back("lock " + rules_.locks[l].name);
     }
     for (auto& item : seenItems_)
@@ -1098,8 +1121,8 @@ std::string ExploreReport::json() const {
     for (size_t i = 0; i < steps.size(); ++i) {
         const ExploreStep& s = steps[i];
         out += (i ? "," : "");
-        out += "{\"id\":" + json::quote(s.id) + ",\"kind\":" + json::quote(s.kind) + ",\"item\":" + json::quote(s.item) +
-               ",\"softLock\":" + (s.softLock ? "true" : "false") + "}";
+        out += "{\"id\":" + json::quote(s.id) + ",\"kind\":" + json::quote(s.kind) +
+               ",\"item\":" + json::quote(s.item) + ",\"softLock\":" + (s.softLock ? "true" : "false") + "}";
     }
     out += "],\"enables\":[";
     for (size_t i = 0; i < enables.size(); ++i)
@@ -1116,9 +1139,8 @@ void ExploreReport::print(std::ostream& out) const {
     if (deadStates) out << " (" << deadStates << " states from which the ending cannot be reached)";
     out << "\n";
     for (size_t i = 0; i < softLocks.size(); ++i)
-        out << "  softlock-" << i + 1 << ": " << softLocks[i].reason << " (" << softLocks[i].actions
-            << " actions; " << softLocks[i].states << (softLocks[i].states == 1 ? " state" : " states")
-            << " entered this way)\n";
+        out << "  softlock-" << i + 1 << ": " << softLocks[i].reason << " (" << softLocks[i].actions << " actions; "
+            << softLocks[i].states << (softLocks[i].states == 1 ? " state" : " states") << " entered this way)\n";
     for (auto& e : errors) out << "error: " << e << "\n";
     auto list = [&](const char* what, const std::vector<std::string>& items) {
         if (items.empty()) return;
@@ -1130,8 +1152,10 @@ void ExploreReport::print(std::ostream& out) const {
     list("dead ends: items never used", unusedItems);
     list("dead ends: progress keys never written", unwrittenKeys);
     list("dead ends: objects never shown", unshownObjects);
-    if (playthrough) out << "shortest playthrough: " << playthrough->actions << " actions\n";
-    else out << "the ending is never reached\n";
+    if (playthrough)
+        out << "shortest playthrough: " << playthrough->actions << " actions\n";
+    else
+        out << "the ending is never reached\n";
 }
 
 std::string scriptText(const ExploreReport::Script& script, const std::string& options) {
@@ -1158,7 +1182,8 @@ bool writeExploreScripts(const ExploreReport& report, const std::string& folder,
     };
     if (report.playthrough && !write("playthrough.script", *report.playthrough)) return false;
     for (size_t i = 0; i < report.softLocks.size(); ++i)
-        if (!report.softLocks[i].lines.empty() && !write("softlock-" + std::to_string(i + 1) + ".script", report.softLocks[i]))
+        if (!report.softLocks[i].lines.empty() &&
+            !write("softlock-" + std::to_string(i + 1) + ".script", report.softLocks[i]))
             return false;
     return true;
 }

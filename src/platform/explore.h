@@ -29,8 +29,8 @@ struct OpName {
 };
 
 struct ExploreRules {
-    std::string scene;                  // the scene explored
-    std::string endingScene;            // reaching it is the ending
+    std::string scene;                   // the scene explored
+    std::string endingScene;             // reaching it is the ending
     std::vector<std::string> fromTitle;  // script lines that go from the title into the scene
 
     std::vector<OpName> navigation;     // operations that only change what is on screen
@@ -40,10 +40,10 @@ struct ExploreRules {
     // only where the game's own table says the step ignores that item (a spot that
     // expects another one). Empty: every held item is tried.
     std::function<bool(const std::string& op, const std::string& argument, const std::string& item)> accepts;
-    OpName selectSlot;                  // the tap on an inventory slot
-    OpName combine;                     // the detail view's use button
-    std::string emptySlotSprite;        // what an empty slot shows
-    OpName selectionField;              // the component field that holds the selected slot
+    OpName selectSlot;            // the tap on an inventory slot
+    OpName combine;               // the detail view's use button
+    std::string emptySlotSprite;  // what an empty slot shows
+    OpName selectionField;        // the component field that holds the selected slot
 
     struct Lock {
         OpName dial;             // the operation every dial of the lock calls
@@ -67,8 +67,8 @@ struct ExploreRules {
     std::function<std::vector<std::string>(Engine&)> tableObjects;
     // A step that broke a rule of the game (an item taken again after it was used, say):
     // the reason, or empty.
-    std::function<std::string(const std::map<std::string, int32_t>& before,
-                              const std::map<std::string, int32_t>& after, const std::vector<std::string>& bar)>
+    std::function<std::string(const std::map<std::string, int32_t>& before, const std::map<std::string, int32_t>& after,
+                              const std::vector<std::string>& bar)>
         fault;
 
     // The chart's words: a step's name, and the title of a hint's frame (from its text).
@@ -81,11 +81,11 @@ struct ExploreRules {
 
 // One step of the puzzle chain as the chart draws it.
 struct ExploreStep {
-    std::string id;       // "pickup item_wand01", "place item_wand01 on objBtnSet_wand01", ...
-    std::string kind;     // pickup, place, tap, combine, lock, restart, ending
-    std::string label;    // what the chart writes in its box
-    std::string item;     // the item it takes or uses, if any
-    int hint = 0;         // the hint number it reveals, 0 for none
+    std::string id;     // "pickup item_wand01", "place item_wand01 on objBtnSet_wand01", ...
+    std::string kind;   // pickup, place, tap, combine, lock, restart, ending
+    std::string label;  // what the chart writes in its box
+    std::string item;   // the item it takes or uses, if any
+    int hint = 0;       // the hint number it reveals, 0 for none
     bool softLock = false;
 };
 
@@ -103,7 +103,7 @@ struct ExploreReport {
         long states = 1;  // soft-lock: the states entered this way
     };
     std::vector<Script> softLocks;  // one for each way into a soft-lock, its shortest
-    long deadStates = 0;  // states from which the ending cannot be reached
+    long deadStates = 0;            // states from which the ending cannot be reached
     std::optional<Script> playthrough;
     std::vector<std::string> errors;
 

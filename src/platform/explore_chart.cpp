@@ -31,8 +31,9 @@ std::string quote(const std::string& s) {
 std::string chartDot(const ExploreReport& report, const ChartNames& names) {
     std::string out = "digraph puzzle {\n";
     out += "  graph [rankdir=TB, fontname=\"BIZ UDGothic\", fontsize=12, nodesep=0.25, ranksep=0.35];\n";
-    out += "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#f6f0e4\", color=\"#5b3f73\", "
-           "fontname=\"BIZ UDGothic\", fontsize=11];\n";
+    out +=
+        "  node [shape=box, style=\"rounded,filled\", fillcolor=\"#f6f0e4\", color=\"#5b3f73\", "
+        "fontname=\"BIZ UDGothic\", fontsize=11];\n";
     out += "  edge [color=\"#5b3f73\", arrowsize=0.6];\n";
     // Restarts and waits are not steps of the puzzle; leave out what only they reach.
     std::set<int> shown;
@@ -80,7 +81,8 @@ bool drawChart(const std::string& dot, const std::string& svgPath, std::string& 
     if (child == 0) {
         // A .png path gets a picture to look at; anything else the SVG.
         const bool png = fs::path(svgPath).extension() == ".png";
-        execlp("dot", "dot", png ? "-Tpng" : "-Tsvg", "-o", svgPath.c_str(), source.c_str(), static_cast<char*>(nullptr));
+        execlp("dot", "dot", png ? "-Tpng" : "-Tsvg", "-o", svgPath.c_str(), source.c_str(),
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

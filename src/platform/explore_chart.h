@@ -12,7 +12,7 @@ namespace wr {
 
 struct ChartNames {
     std::function<std::string(const ExploreStep&)> step;  // a box's text
-    std::function<std::string(int hint)> hint;             // a frame's title
+    std::function<std::string(int hint)> hint;            // a frame's title
 };
 
 // The chart in Graphviz's language.

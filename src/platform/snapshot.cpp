@@ -16,8 +16,8 @@ SnapshotLayout SnapshotLayout::of(Engine& engine) {
                 if (type && type->assign && type->clone) {
                     layout.components.push_back(c);
                     layout.types.push_back(type);
-                }
-                else layout.uncopyable.push_back(c->typeName());
+                } else
+                    layout.uncopyable.push_back(c->typeName());
             }
         }
     };
@@ -59,8 +59,10 @@ bool Snapshot::take(Engine& engine, const SnapshotLayout& layout, Snapshot& s, s
     for (size_t i = 0; i < layout.components.size(); ++i) {
         const Component& c = *layout.components[i];
         const ComponentType* type = layout.types[i];
-        if (s.copies_[i]) type->assign(*s.copies_[i], c);
-        else s.copies_[i] = type->clone(c);
+        if (s.copies_[i])
+            type->assign(*s.copies_[i], c);
+        else
+            s.copies_[i] = type->clone(c);
     }
     s.delayed_.clear();
     for (const Engine::Delayed& d : engine.delayed_) {

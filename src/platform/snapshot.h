@@ -26,7 +26,7 @@ class Engine;
 struct SnapshotLayout {
     std::vector<std::shared_ptr<Object>> objects;
     std::vector<std::shared_ptr<Component>> components;  // copyable ones only
-    std::vector<const struct ComponentType*> types;       // of each of them
+    std::vector<const struct ComponentType*> types;      // of each of them
     std::vector<std::string> uncopyable;                 // type names left out
     static SnapshotLayout of(Engine& engine);
     int indexOf(const Object* object) const;

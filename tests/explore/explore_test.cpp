@@ -143,7 +143,8 @@ TEST_P(PlantedSoftLock, IsFoundWithTheShortestScriptThatLeadsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, PlantedSoftLock,
-                         ::testing::Values(Planted{"UsedUpEarly", "cannot be reached after place item_wand01 on LastSpell", 2},
+                         ::testing::Values(Planted{"UsedUpEarly",
+                                                   "cannot be reached after place item_wand01 on LastSpell", 2},
                                            Planted{"LostOnRestart", "cannot be reached after restart", 3},
                                            Planted{"PrizeTwice", "item_rose01 is in the bar twice", 5}),
                          [](const auto& info) { return std::string(info.param.scene); });

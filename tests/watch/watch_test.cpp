@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 class Folder {
 public:
     Folder() {
-        path_ = fs::temp_directory_path() / ("wr-watch-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        path_ = fs::temp_directory_path() /
+                ("wr-watch-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         fs::create_directories(path_);
     }
     ~Folder() {
@@ -100,9 +101,8 @@ protected:
         Services s = host.services();
         s.sprites = &catalog;
         engine = std::make_unique<Engine>(registry, s);
-        engine->setSceneFactory([this](const std::string& name, std::vector<std::string>& errors) {
-            return loader->load(name, errors);
-        });
+        engine->setSceneFactory(
+            [this](const std::string& name, std::vector<std::string>& errors) { return loader->load(name, errors); });
         host.store.writeInt("item_okasi01", 1);
         std::vector<std::string> errors;
         ASSERT_TRUE(engine->loadSceneNow("LostOnRestart", errors));

@@ -68,8 +68,10 @@ std::vector<std::filesystem::path> FileWatcher::changes() {
                 std::error_code ec;
                 for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
                      !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-                    if (it->is_directory(ec)) watch(it->path());
-                    else changed.push_back(it->path());
+                    if (it->is_directory(ec))
+                        watch(it->path());
+                    else
+                        changed.push_back(it->path());
                 }
                 continue;
             }
