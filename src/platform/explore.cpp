@@ -146,7 +146,16 @@ private:
     void classify();
     // Playing.
     double settle();
-    void press(int object) { engine_.press(*layout_.objects[size_t(object)]); }
+    void press(int object) {
+        touched_ = true;
+        engine_.press(*layout_.objects[size_t(object)]);
+    }
+    // Every frame the explorer runs goes through here: the scene is no longer the state
+    // last put back.
+    void frame(double dt) {
+        touched_ = true;
+        engine_.frame(dt);
+    }
     bool tappable(int object) const;
     void survey();
     bool reaches(int object);
@@ -191,6 +200,8 @@ private:
     SnapshotLayout layout_;
     Snapshot pristine_;
     std::string requested_;  // a scene load a step asked for
+    int composed_ = -1;      // the state the scene holds, if nothing has run since
+    bool touched_ = true;
 
     std::vector<Kind> kind_;
     std::vector<int> lockOf_;
@@ -318,7 +329,7 @@ void Explorer::classify() {
 // thing due to the next, so a wait costs a few frames, not one per sixtieth.
 double Explorer::settle() {
     const double start = engine_.time();
-    engine_.frame(kFrame);
+    frame(kFrame);
     while (engine_.time() - start < kLongestSettle) {
         double next = 1e9;
         for (const auto& d : engine_.pendingDelayed()) next = std::min(next, d - engine_.time());
@@ -328,7 +339,7 @@ double Explorer::settle() {
             next = std::min(next, s ? double(s->clip.duration - a->stateTime()) : kFrame);
         }
         if (next >= 1e9) break;
-        engine_.frame(std::max(kFrame, next));
+        frame(std::max(kFrame, next));
     }
     return engine_.time() - start - kFrame;
 }
@@ -436,8 +447,12 @@ void Explorer::applyView(int index) {
     for (size_t i = 0; i < viewComponents_.size(); ++i) viewTypes_[i]->assign(*viewComponents_[i], *v.components[i]);
 }
 
+// The state put back (unless the scene still holds it untouched, between two views of
+// it), then the view over it.
 void Explorer::compose(int state, int view) {
-    restoreState(states_[size_t(state)]);
+    if (touched_ || composed_ != state) restoreState(states_[size_t(state)]);
+    composed_ = state;
+    touched_ = false;
     applyView(view);
 }
 
@@ -589,7 +604,7 @@ bool Explorer::doAct(const Act& act, std::vector<std::string>& lines, std::strin
         }
         lines.push_back(tapLine(object));
         press(object);
-        engine_.frame(kFrame);
+        frame(kFrame);
         return true;
     };
     auto waitLine = [&](double waited) {
@@ -634,7 +649,7 @@ bool Explorer::doAct(const Act& act, std::vector<std::string>& lines, std::strin
                 }
                 lines.push_back(tapLine(index));
                 press(index);
-                engine_.frame(kFrame);
+                frame(kFrame);
             }
         }
         waitLine(settle() + kFrame);
@@ -705,6 +720,7 @@ void Explorer::perform(int state, const Act& act, const std::vector<std::string>
         // A restart ends the app as a kill would: the scene comes back as loaded and its
         // restore replays the save.
         pristine_.restore(engine_, layout_);
+        touched_ = true;
         requested_.clear();
         ProgressStore& store = *engine_.services().store;
         store.clearAll();
@@ -815,7 +831,7 @@ void Explorer::expand(int state) {
                 compose(state, view);
                 const Key before = stateKey();
                 press(b);
-                for (int f = 0; f <= int(std::lround(rules_.navigationWait / kFrame)); ++f) engine_.frame(kFrame);
+                for (int f = 0; f <= int(std::lround(rules_.navigationWait / kFrame)); ++f) frame(kFrame);
                 to = captureView();
                 if (!(stateKey() == before)) {
                     acts.push_back(Act{.view = view, .button = b});
@@ -838,7 +854,7 @@ void Explorer::expand(int state) {
             lines.push_back(tapLine(*it));
             lines.push_back("wait " + seconds(rules_.navigationWait));
             press(*it);
-            for (int f = 0; f <= int(std::lround(rules_.navigationWait / kFrame)); ++f) engine_.frame(kFrame);
+            for (int f = 0; f <= int(std::lround(rules_.navigationWait / kFrame)); ++f) frame(kFrame);
         }
         return lines;
     };
