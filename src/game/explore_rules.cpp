@@ -185,14 +185,16 @@ ExploreRules makeRules() {
                     {"ChangeActionF", "LeftChange"}, {"ChangeActionF", "RightChange"},
                     {"FocusAction", "FocusChange"},  {"FocusAction", "FocusDown"},
                     {"FocusAction", "RoomChange"},   {"ItemInfoAction", "ClosePanelItem"}};
-    // Hints, the menu, sharing and sounds change nothing of the puzzle (the menu's restart
-    // wipes the save, which an empty save's exploration has covered).
+    // Hints, the menu, sharing, sounds and the rings on the tappable spots change nothing of
+    // the puzzle (the menu's restart wipes the save, which an empty save's exploration has
+    // covered).
     r.outside = {{"HintAction", "HintOpen"},   {"HintAction", "HintClose"},  {"HintAction", "HintPlay"},
                  {"HintAction", "RewardPlay"}, {"HintAction", "HintSet"},    {"MenuAction", "MenuOpen"},
                  {"MenuAction", "MenuClose"},  {"MenuAction", "HomeBack"},   {"MenuAction", "ReStart"},
                  {"MenuAction", "RestaOpen"},  {"MenuAction", "RestaClose"}, {"ReviewManager", "RequestReview"},
                  {"SocialC", "OnShare"},       {"FocusAction", "Billbreak"}, {"UiActions", "Hide"},
-                 {"UiActions", "Show"},        {"UiActions", "Toggle"}};
+                 {"UiActions", "Show"},        {"UiActions", "Toggle"},      {"SpotRings", "ShowSpots"},
+                 {"SoundSwitch", "Toggle"}};
     r.usesSelection = {{"ItemAction", "ItemSet"}};
     // A spot takes the one item its placement row expects, and nothing else.
     r.accepts = [](const std::string& op, const std::string& argument, const std::string& item) {
