@@ -15,6 +15,8 @@
 
 #include <unistd.h>
 
+#include "platform/file_bytes.h"
+
 namespace wr {
 
 namespace {
@@ -94,18 +96,7 @@ std::vector<RasterStorage::Entry> FolderRasterStorage::list() {
     return entries;
 }
 
-std::optional<std::string> FolderRasterStorage::read(const std::string& name) {
-    std::FILE* f = std::fopen((folder_ / name).c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string bytes;
-    char buffer[1 << 16];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
-    return bytes;
-}
+std::optional<std::string> FolderRasterStorage::read(const std::string& name) { return readWholeFile(folder_ / name); }
 
 bool FolderRasterStorage::write(const std::string& name, std::string_view bytes, std::string& error) {
     std::error_code ec;

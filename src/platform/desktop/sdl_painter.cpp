@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "platform/desktop/sdl_painter.h"
+#include "platform/file_bytes.h"
 
 namespace wr {
 
@@ -69,19 +70,6 @@ SDL_Rect pixelRect(const Object& object, const Scene& scene) {
     const long x0 = edge(xs[0]), x1 = edge(xs[1]), y0 = edge(ys[0]), y1 = edge(ys[1]);
     return SDL_Rect{static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
                     static_cast<int>(std::labs(x1 - x0)), static_cast<int>(std::labs(y1 - y0))};
-}
-
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return std::nullopt;
-    std::string bytes;
-    char buffer[1 << 14];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed) return std::nullopt;
-    return bytes;
 }
 
 std::optional<SDL_Rect> intersect(const SDL_Rect& a, const SDL_Rect& b) {
@@ -157,7 +145,7 @@ public:
             // so that an entry always holds what its key names.
             if (sprite.contentBytes > 0 && readCached(RasterKey{sprite.contentHash, sprite.contentBytes, w, h}))
                 return takeCached(w, h);
-            const std::optional<std::string> content = readFile(sprite.path);
+            const std::optional<std::string> content = readWholeFile(sprite.path);
             if (!content) return {};
             const RasterKey key{rasterHash(*content), content->size(), w, h};
             if (key.contentHash != sprite.contentHash || key.contentBytes != sprite.contentBytes) {
