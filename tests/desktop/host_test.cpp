@@ -15,6 +15,8 @@
 #include "platform/desktop/sdl_host.h"
 #include "platform/memory_services.h"
 
+#include "../support/host_shots.h"
+
 namespace wr {
 namespace {
 
@@ -89,11 +91,7 @@ protected:
         host_ = SdlHost::create(options, assets_, memory_.log, error);
         ASSERT_TRUE(host_) << error;
         engine_ = std::make_unique<Engine>(registry_, memory_.services());
-        ScreenInfo screen;
-        screen.width = kWidth;
-        screen.height = kHeight;
-        screen.safeArea = Rect{0, 0, float(kWidth), float(kHeight)};
-        engine_->setScreen(screen);
+        engine_->setScreen(testing::wholeScreen(kWidth, kHeight));
     }
     void TearDown() override {
         engine_.reset();
@@ -103,12 +101,7 @@ protected:
     }
 
     PixelImage shoot() {
-        const std::string path = (folder_ / "shot.png").string();
-        std::string error;
-        EXPECT_TRUE(host_->screenshot(*engine_, path, error)) << error;
-        PixelImage image;
-        EXPECT_TRUE(readPng(path, image, error)) << error;
-        return image;
+        return testing::shootPng(*host_, *engine_, folder_ / "shot.png");
     }
 
     int brightPixels(const PixelImage& image, PixelBox box) {

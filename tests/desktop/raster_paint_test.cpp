@@ -15,6 +15,8 @@
 #include "platform/desktop/sdl_host.h"
 #include "platform/memory_services.h"
 
+#include "../support/host_shots.h"
+
 namespace wr {
 namespace {
 
@@ -65,11 +67,7 @@ protected:
         host_ = SdlHost::create(options, assets_, log_, error);
         ASSERT_TRUE(host_) << error;
         engine_ = std::make_unique<Engine>(registry_, memory_.services());
-        ScreenInfo screen;
-        screen.width = kWidth;
-        screen.height = kHeight;
-        screen.safeArea = Rect{0, 0, float(kWidth), float(kHeight)};
-        engine_->setScreen(screen);
+        engine_->setScreen(testing::wholeScreen(kWidth, kHeight));
         auto scene = std::make_unique<Scene>("Picture");
         Object& o = scene->create("Square");
         o.rect().anchorMin = Vec2{0, 0};
@@ -83,11 +81,7 @@ protected:
     }
 
     Rgba shoot() {
-        const std::string path = (folder_ / "shot.png").string();
-        std::string error;
-        EXPECT_TRUE(host_->screenshot(*engine_, path, error)) << error;
-        PixelImage image;
-        EXPECT_TRUE(readPng(path, image, error)) << error;
+        const PixelImage image = testing::shootPng(*host_, *engine_, folder_ / "shot.png");
         return image.width > 0 ? image.at(kWidth / 2, kHeight / 2) : Rgba{};
     }
 

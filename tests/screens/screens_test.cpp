@@ -19,6 +19,8 @@
 #include "platform/memory_services.h"
 #include "platform/scene_loader.h"
 
+#include "../support/host_shots.h"
+
 namespace wr {
 namespace {
 
@@ -87,12 +89,7 @@ protected:
     }
 
     PixelImage shoot() {
-        const std::string path = (folder_ / "shot.png").string();
-        std::string error;
-        EXPECT_TRUE(host_->screenshot(*engine_, path, error)) << error;
-        PixelImage image;
-        EXPECT_TRUE(readPng(path, image, error)) << error;
-        return image;
+        return testing::shootPng(*host_, *engine_, folder_ / "shot.png");
     }
 
     // Screen rows (from the top) of an object's lower and upper edge.

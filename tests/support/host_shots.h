@@ -1,0 +1,32 @@
+#pragma once
+// What the headless drawing tests share: a screen with nothing cut from its safe area, and
+// the engine's frame drawn by the host into a PNG and read back.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/desktop/sdl_host.h"
+#include "platform/engine.h"
+
+namespace wr::testing {
+
+inline ScreenInfo wholeScreen(int width, int height) {
+    ScreenInfo screen;
+    screen.width = width;
+    screen.height = height;
+    screen.safeArea = Rect{0, 0, float(width), float(height)};
+    return screen;
+}
+
+// The frame as the host draws it, written to PNG and read back from it.
+inline PixelImage shootPng(SdlHost& host, Engine& engine, const std::filesystem::path& png) {
+    std::string error;
+    EXPECT_TRUE(host.screenshot(engine, png.string(), error)) << error;
+    PixelImage image;
+    EXPECT_TRUE(readPng(png.string(), image, error)) << error;
+    return image;
+}
+
+}  // namespace wr::testing
