@@ -76,27 +76,34 @@ void cutBy(const fs::path& file, size_t bytes) {
     fs::resize_file(file, fs::file_size(file) - bytes);
 }
 
-// A game killed after its saves: they are all in the -wal, none in the database file.
-// The last one (LAST) may be cut in the middle of its frames, as a kill during it would.
-void killedAfterSaves(const fs::path& file, bool tornLast) {
+// A game on FILE that runs SAVES and is killed before it closes the save.
+void killedAfter(const fs::path& file, const std::function<void(SqliteStore&)>& saves) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         QuietLog log;
         auto store = SqliteStore::open(file, log);
-        for (const auto& [key, value] : kProgress) {
-            store->writeInt(key, value);
-            store->save();
-        }
-        store->writeInt("item_apple01", 1);
-        store->writeInt("item_okasi01", 1);
-        store->save();
+        saves(*store);
         raise(SIGKILL);
         _exit(3);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+// A game killed after its saves: they are all in the -wal, none in the database file.
+// The last one (LAST) may be cut in the middle of its frames, as a kill during it would.
+void killedAfterSaves(const fs::path& file, bool tornLast) {
+    ASSERT_NO_FATAL_FAILURE(killedAfter(file, [](SqliteStore& store) {
+        for (const auto& [key, value] : kProgress) {
+            store.writeInt(key, value);
+            store.save();
+        }
+        store.writeInt("item_apple01", 1);
+        store.writeInt("item_okasi01", 1);
+        store.save();
+    }));
     const fs::path wal = file.string() + "-wal";
     const WalLog log = readWal(readBytes(wal));
     ASSERT_GE(log.commitEnds.size(), 2u);
@@ -108,19 +115,10 @@ void killedAfterSaves(const fs::path& file, bool tornLast) {
 // would first copy the -wal's pages into it.
 void damagedBesideAWal(const fs::path& file) {
     makeSave(file, manyKeys());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        QuietLog log;
-        auto store = SqliteStore::open(file, log);
-        store->writeInt("item_apple01", 1);
-        store->save();
-        raise(SIGKILL);
-        _exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NO_FATAL_FAILURE(killedAfter(file, [](SqliteStore& store) {
+        store.writeInt("item_apple01", 1);
+        store.save();
+    }));
     ASSERT_TRUE(readWal(readBytes(file.string() + "-wal")).valid);
     std::string bytes = readBytes(file);
     constexpr size_t kPage = 4096;
