@@ -54,6 +54,10 @@ class Case:
             raise Failure("the headless run of the steps failed:\n" + result.stderr.decode(errors="replace"))
         return {name[:-4]: read_png(os.path.join(data, name)) for name in os.listdir(data) if name.endswith(".png")}
 
+    def new_data(self):
+        """An empty data folder of the case's own."""
+        return tempfile.mkdtemp(dir=self.workdir, prefix="data-")
+
     def start(self, data, *options):
         if not self.display:
             self.display = Display(self.workdir)
@@ -96,17 +100,31 @@ def expect(condition, message):
         raise Failure(message)
 
 
-def play_and_save(case):
-    """From the title with an empty data folder: start, the game scene, the bucket's close-up,
-    the bucket picked up, the window closed; the save read back; a second start finds the
-    bucket in the bar and gone from the floor."""
-    shots = case.headless("""
+# The steps from the title to the game scene's first wall, as a script and in the window.
+TO_FIRST_WALL = """
 wait 1.5
 screenshot title.png
 tap btnStart
 wait 1.5
 screenshot wall0.png
-tap objBtnUP_baket
+"""
+
+
+def to_first_wall(case, shots, data):
+    """A start on data, the title seen, the start tapped, the first wall seen: the game and
+    the title and the wall as the window showed them."""
+    game = case.start(data)
+    title = case.see(game, shots["title"], "the title")
+    game.click(*START)
+    wall0 = case.see(game, shots["wall0"], "the game scene's first wall")
+    return game, title, wall0
+
+
+def play_and_save(case):
+    """From the title with an empty data folder: start, the game scene, the bucket's close-up,
+    the bucket picked up, the window closed; the save read back; a second start finds the
+    bucket in the bar and gone from the floor."""
+    shots = case.headless(TO_FIRST_WALL + """tap objBtnUP_baket
 wait 0.5
 screenshot closeup.png
 tap objBtnGet_backet01
@@ -118,11 +136,8 @@ tap btnStart
 wait 1.5
 screenshot restored.png
 """)
-    data = tempfile.mkdtemp(dir=case.workdir, prefix="data-")
-    game = case.start(data)
-    title = case.see(game, shots["title"], "the title")
-    game.click(*START)
-    wall0 = case.see(game, shots["wall0"], "the game scene's first wall")
+    data = case.new_data()
+    game, title, wall0 = to_first_wall(case, shots, data)
     expect(wall0.similarity(title) < 0.5, "the game scene looks like the title")
     game.click(*BUCKET_ON_WALL)
     case.see(game, shots["closeup"], "the bucket's close-up")
@@ -151,20 +166,11 @@ screenshot restored.png
 
 def escape(case):
     """Escape closes the close-up that is open."""
-    shots = case.headless("""
-wait 1.5
-screenshot title.png
-tap btnStart
-wait 1.5
-screenshot wall0.png
-tap objBtnUP_baket
+    shots = case.headless(TO_FIRST_WALL + """tap objBtnUP_baket
 wait 0.5
 screenshot closeup.png
 """)
-    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
-    case.see(game, shots["title"], "the title")
-    game.click(*START)
-    case.see(game, shots["wall0"], "the game scene's first wall")
+    game, _, _ = to_first_wall(case, shots, case.new_data())
     game.click(*BUCKET_ON_WALL)
     case.see(game, shots["closeup"], "the bucket's close-up")
     game.key("Escape")
@@ -174,13 +180,7 @@ screenshot closeup.png
 def resize(case):
     """A window resized to a tall phone's shape shows the wall it showed, laid out as a fresh
     start at that size lays it out; a slide there ends exactly on the next wall."""
-    turns = """
-wait 1.5
-screenshot title.png
-tap btnStart
-wait 1.5
-screenshot wall0.png
-tap objBtnR
+    turns = TO_FIRST_WALL + """tap objBtnR
 wait 1
 screenshot wall3.png
 tap objBtnR
@@ -189,10 +189,7 @@ screenshot wall2.png
 """
     small = case.headless(turns)
     tall = case.headless(turns, screen=f"{TALL[0]}x{TALL[1]}")
-    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
-    case.see(game, small["title"], "the title")
-    game.click(*START)
-    case.see(game, small["wall0"], "the game scene's first wall")
+    game, _, _ = to_first_wall(case, small, case.new_data())
     game.click(*TURN_RIGHT)
     case.see(game, small["wall3"], "wall 3 before the resize")
     game.resize(*TALL)
@@ -226,7 +223,7 @@ ad-close
 wait 0.5
 screenshot closed.png
 """)
-    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+    game = case.start(case.new_data())
     case.see(game, shots["title"], "the title")
     wait_for("the interstitial loaded", lambda: game.logged(AD_LOADED))
     game.minimise()
@@ -246,7 +243,7 @@ def start_awake(case):
 wait 1.5
 screenshot title.png
 """)
-    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+    game = case.start(case.new_data())
     case.see(game, shots["title"], "the title")
     wait_for("the interstitial loaded", lambda: game.logged(AD_LOADED))
     expect(not game.logged(WENT_AWAY), "the game went to the background as its window opened:\n" + game.output())
@@ -263,7 +260,7 @@ wait 0.1
 screenshot cover.png
 """)
     for _ in range(3):
-        game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+        game = case.start(case.new_data())
         case.see(game, shots["title"], "the title")
         game.click(*START)
         # A tap that has not landed when the window goes away never lands, so the cover
@@ -289,14 +286,8 @@ FLOOR = (100, 700)  # the floorboards of wall 0: nothing to tap
 
 def pointer(case):
     """In the window the mouse pointer is a hand over a spot a tap acts on, the arrow elsewhere."""
-    shots = case.headless("""
-wait 1.5
-screenshot title.png
-tap btnStart
-wait 1.5
-screenshot wall0.png
-""")
-    game = case.start(tempfile.mkdtemp(dir=case.workdir, prefix="data-"))
+    shots = case.headless(TO_FIRST_WALL)
+    game = case.start(case.new_data())
     hand, arrow = case.display.reference_cursor(XC_HAND2), case.display.reference_cursor(XC_LEFT_PTR)
     expect(hand != arrow, "the X server draws the hand and the arrow alike")
     case.see(game, shots["title"], "the title")
