@@ -100,10 +100,11 @@ private:
 
 SimAdNetwork::SimAdNetwork(MainThreadQueue& mainThread, SimAdSettings settings, std::function<double()> clock)
     : mainThread_(mainThread), settings_(std::move(settings)), clock_(std::move(clock)), random_(settings_.seed) {
-    worker_ = std::thread([this] { workerLoop(); });
+    if (kWorkerThread) worker_ = std::thread([this] { workerLoop(); });
 }
 
 SimAdNetwork::~SimAdNetwork() {
+    if (!worker_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -249,6 +250,11 @@ void SimAdNetwork::tick() {
     }
     // Everything reported since the last tick goes through the worker now, and is in the
     // main-thread queue before the coming frame drains it.
+    if (!worker_.joinable()) {
+        for (auto& job : outbox_) job();
+        outbox_.clear();
+        return;
+    }
     std::unique_lock lock(mutex_);
     for (auto& job : outbox_) jobs_.push_back(std::move(job));
     outbox_.clear();

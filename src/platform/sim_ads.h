@@ -107,7 +107,13 @@ private:
     Cover cover_ = Cover::None;
     double coverSince_ = 0;
 
-    // The worker: reports travel through it, as they do from a phone SDK's thread.
+    // The worker: reports travel through it, as they do from a phone SDK's thread. The
+    // browser build has no threads: there the tick hands the reports to the queue itself.
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kWorkerThread = false;
+#else
+    static constexpr bool kWorkerThread = true;
+#endif
     std::thread worker_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
