@@ -264,7 +264,8 @@ private:
             log_.error(all);
             wr_js_failed(all.c_str());
         }
-        if (!announced_ && engine_->sceneName() == "TitleScene" && engine_->frameCount() > 0) {
+        // The first scene's first frame is on the canvas (the title's, unless ?scene= says otherwise).
+        if (!announced_ && engine_->frameCount() > 0) {
             announced_ = true;
             wr_js_ready();
         }
