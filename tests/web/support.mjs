@@ -51,7 +51,7 @@ export async function launch() {
 // A page of the game at ADDRESS + QUERY, with the title on the canvas.
 export async function openGame(browser, address, query = '') {
   const page = await browser.newPage();
-  await page.emulate({ viewport: phone, userAgent: await browser.userAgent() });
+  await page.setViewport(phone);
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.goto(address + query, { waitUntil: 'load' });
   await page.evaluate(() => window.witchroom.ready);

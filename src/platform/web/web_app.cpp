@@ -208,7 +208,7 @@ public:
         const double now = wr_js_now();
         const double dt = std::clamp(now - lastTime_, 0.0, kLongestFrame);
         lastTime_ = now;
-        step(dt);
+        step(dt, true);
     }
 
     void setBackground(bool background) {
@@ -241,7 +241,8 @@ public:
 
     // ScriptHost
     Engine& engine() override { return *engine_; }
-    void frame() override { step(kScriptFrame); }
+    // A script's frames are not drawn: the next animation frame shows where they got to.
+    void frame() override { step(kScriptFrame, false); }
     void restart() override {
         std::string error;
         shutDown();
@@ -252,11 +253,11 @@ public:
     }
 
 private:
-    void step(double dt) {
+    void step(double dt, bool draw) {
         ads_->tick();
         engine_->frame(dt);
         overlay_->sync();
-        host_->present(*engine_);
+        if (draw) host_->present(*engine_);
         if (!engine_->loadErrors().empty() && !failed_) {
             failed_ = true;
             std::string all;
@@ -265,7 +266,7 @@ private:
             wr_js_failed(all.c_str());
         }
         // The first scene's first frame is on the canvas (the title's, unless ?scene= says otherwise).
-        if (!announced_ && engine_->frameCount() > 0) {
+        if (!announced_ && draw) {
             announced_ = true;
             wr_js_ready();
         }

@@ -1,0 +1,208 @@
+// The browser version in Debian's chromium, headless, as a phone: the whole playthrough
+// through window.witchroom.run, real touch taps on what is drawn, saves across reloads
+// (also at random moments), an offline start from the service worker, and damaged or
+// newer saves in localStorage.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import { dump, launch, openGame, phone, run, serve, sourceDir } from './support.mjs';
+
+let server;
+let browser;
+
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// Each test gets a page of its own in a fresh browser context: its own storage,
+// caches and service workers, as a new visitor would have.
+async function freshContext() {
+  return browser.createBrowserContext();
+}
+
+function scriptLines(name) {
+  return readFileSync(path.join(sourceDir, 'tests/e2e', name), 'utf8').split('\n');
+}
+
+// Runs LINES in the page one after another without a frame of the page in between, as
+// `--script -` would; returns the answers.
+async function runAll(page, lines) {
+  return page.evaluate(async (all) => {
+    const answers = [];
+    for (const line of all) answers.push(await window.witchroom.run(line));
+    return answers;
+  }, lines);
+}
+
+function objectNamed(state, name) {
+  const found = state.objects.filter((o) => o.name === name && o.shown);
+  assert.equal(found.length, 1, `one shown object named ${name}`);
+  return found[0];
+}
+
+// A finger on the middle of NAME as it is drawn: the dump's pixels, in CSS pixels.
+async function touch(page, name) {
+  const [x, y, w, h] = objectNamed(await dump(page), name).screenRect;
+  await page.touchscreen.tap((x + w / 2) / phone.deviceScaleFactor, (y + h / 2) / phone.deviceScaleFactor);
+}
+
+// Waits (in real frames of the page) until the script line LINE holds.
+async function until(page, line, seconds = 10) {
+  const end = Date.now() + seconds * 1000;
+  let answer;
+  while (Date.now() < end) {
+    answer = await run(page, line);
+    if (answer === 'ok') return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.fail(`${line}: still ${answer} after ${seconds} s`);
+}
+
+function storedSave(page, name) {
+  return page.evaluate((key) => localStorage.getItem(key), 'witchroom.save.' + name);
+}
+
+describe('the web build in chromium', { timeout: 600000 }, () => {
+  test('the playthrough script runs whole through witchroom.run', async () => {
+    const context = await freshContext();
+    const page = await openGame(context, server.address, '?save=playthrough&scene=GameScene');
+    const lines = scriptLines('playthrough.script');
+    const answers = await runAll(page, lines);
+    const failures = answers
+      .map((answer, i) => ({ answer, line: i + 1 }))
+      .filter(({ answer }) => answer !== 'ok' && !answer.startsWith('{'))
+      .map(({ answer, line }) => `playthrough.script:${line}: ${lines[line - 1].trim()} -> ${answer}`);
+    assert.deepEqual(failures, []);
+    assert.equal(await run(page, 'expect scene EndScene'), 'ok');
+    await context.close();
+  });
+
+  test('a finger starts the game, opens a close-up and picks an item up', async () => {
+    const context = await freshContext();
+    const page = await openGame(context, server.address, '?save=touch');
+    await touch(page, 'btnStart');
+    await until(page, 'expect scene GameScene');
+    await until(page, 'expect shown objBtnUP_baket');
+    await touch(page, 'objBtnUP_baket');
+    await until(page, 'expect shown objUp0_1');
+    await until(page, 'expect shown objBtnGet_backet01');
+    await touch(page, 'objBtnGet_backet01');
+    await until(page, 'expect sprite "ButtonItem (0)" item_backet01');
+    assert.equal(await run(page, 'expect store item_backet01 1'), 'ok');
+    await context.close();
+  });
+
+  test('a reload after a step finds the step restored', async () => {
+    const context = await freshContext();
+    const page = await openGame(context, server.address, '?save=reload&scene=GameScene');
+    assert.deepEqual(await runAll(page, ['tap objBtnUP_baket', 'tap objBtnGet_backet01']), ['ok', 'ok']);
+    await page.reload({ waitUntil: 'load' });
+    await page.evaluate(() => window.witchroom.ready);
+    assert.deepEqual(await runAll(page, ['expect store item_backet01 1', 'expect sprite "ButtonItem (0)" item_backet01',
+      'expect hidden objBtnGet_backet01']), ['ok', 'ok', 'ok']);
+    await context.close();
+  });
+
+  test('a reload at any moment of a run of steps finds a whole step', async () => {
+    // The playthrough's first steps, each saved as it is answered.
+    const all = scriptLines('playthrough.script');
+    const steps = all.slice(0, all.findIndex((l) => l.startsWith('# --- The deck brush')) > 0
+      ? all.findIndex((l) => l.startsWith('# --- The deck brush')) : 200)
+      .filter((l) => l.trim() && !l.trim().startsWith('#') && !l.trim().startsWith('expect'));
+    const context = await freshContext();
+    // Every save the run passes through, whole: the states a reload may find.
+    const page = await openGame(context, server.address, '?save=reference&scene=GameScene');
+    const whole = new Set([null]);
+    const started = Date.now();
+    for (const line of steps) {
+      assert.equal(await run(page, line), 'ok', line);
+      whole.add(await storedSave(page, 'reference'));
+    }
+    const runTime = Date.now() - started;
+    assert.ok(whole.size > 5, 'the run saves several steps');
+
+    for (let trial = 0; trial < 6; trial++) {
+      const name = 'interrupted' + trial;
+      await page.goto(server.address + `?save=${name}&scene=GameScene`, { waitUntil: 'load' });
+      await page.evaluate(() => window.witchroom.ready);
+      // The steps run on by themselves, one a task, while the page is reloaded under them.
+      await page.evaluate((lines) => {
+        (async () => {
+          for (const line of lines) {
+            await window.witchroom.run(line);
+            await new Promise((r) => setTimeout(r, 0));
+          }
+        })();
+      }, steps);
+      await new Promise((r) => setTimeout(r, Math.random() * runTime));
+      await page.reload({ waitUntil: 'load' });
+      await page.evaluate(() => window.witchroom.ready);
+      const kept = await storedSave(page, name);
+      assert.ok(whole.has(kept), `trial ${trial}: the save after a reload is a whole step: ${kept}`);
+      const restored = (await dump(page)).store;
+      assert.deepEqual(restored, kept === null ? {} : JSON.parse(kept).values, `trial ${trial}: the game plays on from it`);
+    }
+    await context.close();
+  });
+
+  test('after a first visit the game starts with the network cut', async () => {
+    const context = await freshContext();
+    const page = await openGame(context, server.address, '?save=offline');
+    // The service worker has the whole version once it is active.
+    await page.evaluate(async () => {
+      const registration = await navigator.serviceWorker.ready;
+      return registration.active.state;
+    });
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: 'load' });
+    await page.evaluate(() => window.witchroom.ready);
+    assert.equal(await run(page, 'expect scene TitleScene'), 'ok');
+    assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true,
+      'the page came from the service worker');
+    await page.setOfflineMode(false);
+    await context.close();
+  });
+
+  test('a damaged save is set aside and the game starts empty', async () => {
+    const context = await freshContext();
+    const page = await context.newPage();
+    await page.goto(server.address + 'manifest.webmanifest');
+    await page.evaluate(() => localStorage.setItem('witchroom.save.damaged', '{"format":1,"values":{"item_backet01":1'));
+    await page.goto(server.address + '?save=damaged&scene=GameScene', { waitUntil: 'load' });
+    await page.evaluate(() => window.witchroom.ready);
+    const log = await page.evaluate(() => window.witchroom.log);
+    const lines = log.filter((l) => l.includes('witchroom.save.damaged is damaged'));
+    assert.equal(lines.length, 1, log.join('\n'));
+    const aside = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('witchroom.save.damaged.damaged-')));
+    assert.equal(aside.length, 1);
+    assert.match(aside[0], /^witchroom\.save\.damaged\.damaged-\d{8}-\d{6}$/);
+    assert.ok(lines[0].includes(aside[0]));
+    assert.equal(await page.evaluate((k) => localStorage.getItem(k), aside[0]), '{"format":1,"values":{"item_backet01":1');
+    assert.deepEqual((await dump(page)).store, {});
+    assert.equal(await run(page, 'expect sprite "ButtonItem (0)" item_box'), 'ok');
+    await context.close();
+  });
+
+  test('a save of a newer version is left as it is', async () => {
+    const context = await freshContext();
+    const page = await context.newPage();
+    await page.goto(server.address + 'manifest.webmanifest');
+    const newer = '{"format":7,"progress":[]}';
+    await page.evaluate((v) => localStorage.setItem('witchroom.save.newer', v), newer);
+    await page.goto(server.address + '?save=newer&scene=GameScene', { waitUntil: 'load' });
+    await page.evaluate(() => window.witchroom.ready);
+    assert.deepEqual(await runAll(page, ['tap objBtnUP_baket', 'tap objBtnGet_backet01', 'expect store item_backet01 1']),
+      ['ok', 'ok', 'ok'], 'the game plays on from memory');
+    assert.equal(await storedSave(page, 'newer'), newer);
+    const log = await page.evaluate(() => window.witchroom.log);
+    assert.equal(log.filter((l) => l.includes('newer version (format 7)')).length, 1, log.join('\n'));
+    await context.close();
+  });
+});
