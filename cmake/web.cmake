@@ -62,8 +62,18 @@ add_custom_target(web_fonts DEPENDS ${web_fonts})
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set(font_dir /usr/share/fonts/truetype/bizud-gothic)
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-add_executable(witchroom src/platform/web/web_app.cpp src/platform/web/web_store.cpp src/platform/desktop/sdl_host.cpp
-                         src/platform/desktop/sdl_audio.cpp src/platform/desktop/sdl_text_layout.cpp)
+# The desktop host's SDL parts are shared as they are: window and input, painter,
+# screenshots, sound, text.
+set(web_shared_sources src/platform/desktop/sdl_host.cpp src/platform/desktop/sdl_painter.cpp
+    src/platform/desktop/sdl_screenshot.cpp src/platform/desktop/sdl_svg_size.cpp src/platform/desktop/sdl_audio.cpp)
+if(EXISTS ${WR_WEB_SYSROOT}/lib/libunibreak.a)
+  list(APPEND web_shared_sources src/platform/desktop/sdl_text_layout.cpp)
+else()
+  message(WARNING "no libunibreak among the web libraries (its Debian source could not be fetched); "
+                  "the browser build breaks lines with src/platform/web/web_text_layout.cpp")
+  list(APPEND web_shared_sources src/platform/web/web_text_layout.cpp)
+endif()
+add_executable(witchroom src/platform/web/web_app.cpp src/platform/web/web_store.cpp ${web_shared_sources})
 add_dependencies(witchroom web_fonts)
 target_include_directories(witchroom PRIVATE ${WR_WEB_SYSROOT}/include/SDL2 ${WR_WEB_SYSROOT}/include)
 target_link_libraries(witchroom PRIVATE wr_game

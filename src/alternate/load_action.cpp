@@ -99,6 +99,13 @@ void LoadAction::describe(Registry& registry) {
 #undef WR_ALTERNATE_OBJECT
     type.op("LoadItem", &A::LoadItem, "held replay of an alternate item number, 0 to 17")
         .op("LoadItem2", &A::LoadItem2, "used replay of an alternate item number, 0 to 17");
+    // What the replays put into the bar and take out of it again, by sprite name.
+    std::vector<std::string> items;
+    for (const auto* rows : {&alternate::heldReplayRows(), &alternate::usedReplayRows()})
+        for (const alternate::ReplayRow& row : *rows)
+            for (const Step& step : row.steps)
+                if (step.op == Step::Op::Add || step.op == Step::Op::Remove) items.push_back(step.key);
+    type.showsSprites(items);
 }
 
 void LoadAction::start() {

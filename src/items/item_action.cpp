@@ -1,5 +1,6 @@
 #include "items/item_action.h"
 
+#include "items/hint_marker.h"
 #include "items/item_list.h"
 #include "items/item_tables.h"
 #include "items/rows.h"
@@ -112,6 +113,13 @@ void ItemAction::describe(Registry& registry) {
         .field("objHintUpdate", &A::objHintUpdate, "the new-hint marker")
         .field("txtHintNo", &A::txtHintNo, "the hint number label");
     for (const CachedValue& item : cachedItems()) type.state(item.field, item.member, item.key);
+    // The restore puts every held item into the bar, and placements hand out items of their own.
+    std::vector<std::string> items;
+    for (const CachedValue& item : cachedItems()) items.push_back(item.key);
+    for (const PlacementRow& row : placementRows())
+        for (const Step& step : row.steps)
+            if (step.op == Step::Op::Pickup) items.push_back(step.name);
+    type.showsSprites(items);
     for (const HintButton& hint : hintButtons()) {
         const std::string number = std::to_string(hint.number);
         const std::string name = "objBtnHint" + std::string(number.size() < 2 ? "0" : "") + number;
@@ -124,14 +132,14 @@ void ItemAction::describe(Registry& registry) {
         .field("seItemGet", &A::seItemGet, "played by every pickup")
         .field("seItemUse", &A::seItemUse, "played by every accepted placement")
         .field("seIdling", &A::seIdling, "played by IdlingOn")
-        .op("GetItemName", &A::GetItemName, "picks up an item: bar, item panel, stored as held")
+        .spriteOp("GetItemName", &A::GetItemName, "picks up an item: bar, item panel, stored as held")
         .op("ItemClick", &A::ItemClick, "hands the slot button just tapped to the bar")
         .op("ItemSet", &A::ItemSet, "uses the selected item on placement spot N")
         .op("ItemTap", &A::ItemTap, "tap spot N")
         .op("HintUpdate", &A::HintUpdate, "shows the new-hint marker")
         .op("MirrorAction", &A::MirrorAction, "the mirror's late picture")
         .op("IdlingOn", &A::IdlingOn, "plays the idling sound")
-        .op("LoadItemName", &A::LoadItemName, "replays a held item")
+        .spriteOp("LoadItemName", &A::LoadItemName, "replays a held item")
         .op("UsedItemName", &A::UsedItemName, "replays a used item");
 }
 
@@ -170,7 +178,7 @@ void ItemAction::pickUp(const std::string& itemName, Save save) {
         for (ObjectField o : row->show) (this->*o).show();
         if (row->hint != kNoHint) {
             revealHint(row->hint);
-            objHintUpdate.show();
+            hint_marker::show(objHintUpdate);
         }
     }
     // A full bar refuses the item, yet it counts as taken: the pickup is gone.
@@ -213,7 +221,7 @@ void ItemAction::ItemSet(int noItem) {
     else if (handedOut) store().save();
     if (row->hint != kNoHint) {
         revealHint(row->hint);
-        invoke("HintUpdate", kHintMarkerDelay);
+        hint_marker::showAfterTheFade(*this, "HintUpdate");
     }
 }
 
@@ -225,11 +233,11 @@ void ItemAction::ItemTap(int noItem) {
     if (!row->stores.empty()) progress::record(store(), row->stores);
     if (row->hint != kNoHint) {
         revealHint(row->hint);
-        invoke("HintUpdate", kHintMarkerDelay);
+        hint_marker::showAfterTheFade(*this, "HintUpdate");
     }
 }
 
-void ItemAction::HintUpdate() { objHintUpdate.show(); }
+void ItemAction::HintUpdate() { hint_marker::show(objHintUpdate); }
 void ItemAction::MirrorAction() { objImgUP_mirror03.show(); }
 void ItemAction::IdlingOn() { audioSource.playOneShot(seIdling); }
 

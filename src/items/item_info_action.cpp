@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "items/hint_marker.h"
 #include "items/item_list.h"
 #include "progress/keys.h"
 #include "progress/progress.h"
@@ -68,7 +69,15 @@ void ItemInfoAction::describe(Registry& registry) {
         .op("OpenPanelItem", &A::OpenPanelItem, "opens the detail view on the item a slot button shows")
         .op("ClosePanelItem", &A::ClosePanelItem, "closes the detail view")
         .op("UseItem", &A::UseItem, "uses the selected item on the pictured one")
-        .op("EndOpen", &A::EndOpen, "shows the ending panel");
+        .op("EndOpen", &A::EndOpen, "shows the ending panel")
+        .showsSprites([] {
+            std::vector<std::string> items;
+            for (const Combination& c : combinations()) {
+                items.insert(items.end(), c.removed.begin(), c.removed.end());
+                items.insert(items.end(), c.added.begin(), c.added.end());
+            }
+            return items;
+        }());
     registry.onAppStart([] { ItemInfoAction::preItemNo = 0; });
 }
 
@@ -111,7 +120,7 @@ void ItemInfoAction::UseItem() {
     progress::record(store(), row->stores);
     txtHintNo.setText(std::to_string(row->hint));
     (this->*row->hintButton).show();
-    objHintUpdate.show();
+    hint_marker::show(objHintUpdate);
 }
 
 }  // namespace wr

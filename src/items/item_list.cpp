@@ -38,7 +38,7 @@ void ItemList::describe(Registry& registry) {
         .state("selectedItemId", &ItemList::selectedItemId, "selected slot, -1 for none")
         .field("emptySymbol", &ItemList::emptySymbol, "sprite name of an empty slot")
         .state("objScript", &ItemList::objScript, "the object carrying the detail view, found when it opens")
-        .op("add", &ItemList::add, "puts an item into the first empty slot and selects it")
+        .spriteOp("add", &ItemList::add, "puts an item into the first empty slot and selects it")
         .op("click", &ItemList::click, "selects the tapped slot, or opens its detail view if selected already")
         .op("removeSelectedItem", &ItemList::removeSelectedItem, "removes the selected item; later items move up")
         .op("removeSprItem", &ItemList::removeSprItem, "removes an item by key wherever it sits")

@@ -6,17 +6,10 @@
 #include "items/item_action.h"
 #include "items/item_list.h"
 #include "items/item_tables.h"
+#include "items/rows.h"
 #include "progress/keys.h"
 
 namespace wr {
-
-namespace {
-const ReplayRow* replayFor(const std::vector<ReplayRow>& rows, const std::string& key) {
-    for (const ReplayRow& row : rows)
-        if (key == row.key) return &row;
-    return nullptr;
-}
-}  // namespace
 
 void ItemAction::start() {
     if (Analytics* analytics = services().analytics) analytics->gameStart();
@@ -40,7 +33,7 @@ void ItemAction::start() {
 }
 
 void ItemAction::LoadItemName(std::string itemName) {
-    if (const ReplayRow* row = replayFor(heldReplayRows(), itemName)) {
+    if (const ReplayRow* row = rowFor(heldReplayRows(), itemName)) {
         log().info(row->log ? std::string(row->log) : itemName + " ゲット済！");
         for (ObjectField o : row->hide) (this->*o).hide();
         for (ObjectField o : row->show) (this->*o).show();
@@ -50,7 +43,7 @@ void ItemAction::LoadItemName(std::string itemName) {
 }
 
 void ItemAction::UsedItemName(std::string itemName) {
-    const ReplayRow* row = replayFor(usedReplayRows(), itemName);
+    const ReplayRow* row = rowFor(usedReplayRows(), itemName);
     if (!row) return;
     log().info(row->log ? std::string(row->log) : itemName + " Used！");
     for (ObjectField o : row->hide) (this->*o).hide();

@@ -47,9 +47,6 @@ inline Step showIfStored(ObjectField o, const char* key, int32_t is) {
 }  // namespace steps
 
 inline constexpr int kNoHint = 0;
-// Placements and taps reveal their hint's marker this long after the step, when the
-// fade is over.
-inline constexpr double kHintMarkerDelay = 1.5;
 
 struct PickupRow {
     const char* key;

@@ -61,8 +61,17 @@ bool Engine::loadSceneNow(const std::string& name, std::vector<std::string>& err
 }
 
 void Engine::setScene(std::unique_ptr<Scene> scene) {
-    // Pending delayed calls and routines die with their components.
-    routines_.clear();
+    // Pending delayed calls and routines die with their components, and only with them:
+    // those of objects kept across scenes go on. A routine goes before its component,
+    // whose members its frame may still refer to.
+    if (scene_) {
+        std::vector<Component*> leaving;
+        collectComponents(*scene_, leaving);
+        std::erase_if(routines_, [&](const Running& r) {
+            const auto c = r.component.lock();
+            return !c || std::find(leaving.begin(), leaving.end(), c.get()) != leaving.end();
+        });
+    }
     scene_.reset();
     std::erase_if(delayed_, [](const Delayed& d) { return d.component.expired(); });
     selected_ = {};

@@ -9,6 +9,7 @@
 //       .state("selectedItemId", &ItemList::selectedItemId, "selected slot, -1 for none")
 //       .op("add", &ItemList::add, "puts an item into the first empty slot");
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -72,6 +73,7 @@ struct OperationInfo {
     std::string doc;
     bool routine = false;
     std::function<void(Component&, const OpArg&)> call;
+    bool argumentIsSprite = false;  // the string argument names a sprite that the operation shows
 };
 
 struct ComponentType {
@@ -80,6 +82,9 @@ struct ComponentType {
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     int executionOrder = 0;
+    // Sprites that the type's own code shows by name (the item keys it can put into the
+    // bar, say), which no scene file names: --check-scenes looks for them instead.
+    std::vector<std::string> spritesShown;
 
     // A new component of this type, not yet on any object.
     std::shared_ptr<Component> instantiate() const;
@@ -127,6 +132,20 @@ public:
     TypeBuilder& op(const char* name, void (T::*fn)(ObjectRef), const char* doc) {
         return addOp(name, ArgKind::Object, doc,
                      [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(a.object); });
+    }
+    // An operation whose argument is the name of a sprite it shows (an item key, say):
+    // --check-scenes refuses a binding whose argument names no sprite.
+    TypeBuilder& spriteOp(const char* name, void (T::*fn)(std::string), const char* doc) {
+        op(name, fn, doc);
+        type_.operations.back().argumentIsSprite = true;
+        return *this;
+    }
+    // Sprites that the type's code shows by name; see ComponentType::spritesShown.
+    TypeBuilder& showsSprites(const std::vector<std::string>& names) {
+        for (const std::string& name : names)
+            if (std::find(type_.spritesShown.begin(), type_.spritesShown.end(), name) == type_.spritesShown.end())
+                type_.spritesShown.push_back(name);
+        return *this;
     }
     // A routine, started by name with Component::startRoutine.
     TypeBuilder& routine(const char* name, Routine (T::*fn)(), const char* doc);

@@ -8,7 +8,8 @@
 //
 // The first step runs at once, in the frame that starts the routine; each
 // `co_await nextFrame()` resumes in the following frame. A routine dies with its
-// component.
+// component and with nothing else: a scene load ends the routines of the components it
+// destroys, while those of objects kept across scenes go on, as their delayed calls do.
 
 #include <coroutine>
 #include <exception>

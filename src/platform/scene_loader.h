@@ -29,9 +29,11 @@ public:
     std::unique_ptr<Scene> loadText(const std::string& text, const std::filesystem::path& virtualPath,
                                     std::vector<std::string>& errors) const;
 
-    // Every *.toml directly in ASSETS/scenes loaded and checked, every sprite checked
-    // (SDL_image's SVG rasteriser silently drops <text>, <use>, clip paths, masks and
-    // filters), and the catalog's duplicate resource names. Returns all problems.
+    // Every *.toml directly in ASSETS/scenes loaded and checked, together with the sprites
+    // its components can show by name (ComponentType::spritesShown, sprite arguments of
+    // bindings); every sprite checked (SDL_image's SVG rasteriser silently drops <text>,
+    // <use>, clip paths, masks and filters), and the catalog's duplicate resource names.
+    // Returns all problems.
     std::vector<std::string> checkAll() const;
 
     // The problems of one sprite file ("FILE:LINE: message"); none for a good one.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -60,6 +61,35 @@ bool hasAttribute(std::string_view line, std::string_view name) {
     return false;
 }
 
+// The sprites that a loaded scene's components can show by name without the scene file
+// naming them: those their types declare, and the sprite arguments of its bindings (the
+// item a pickup button hands out). Loading checks every sprite the file names itself;
+// these would only come to light as a blank slot in the bar.
+void checkSpritesShown(const Scene& scene, const fs::path& file, const Registry& registry,
+                       const AssetCatalog& assets, std::vector<std::string>& problems) {
+    const std::string where = shown(file) + ": ";
+    const std::string folder = shown(assets.root() / "sprites");
+    std::set<std::string> checkedTypes;
+    for (const Object* o : scene.objects()) {
+        for (const auto& c : o->components()) {
+            const ComponentType* type = registry.find(c->typeName());
+            if (!type || !checkedTypes.insert(type->name).second) continue;
+            for (const std::string& sprite : type->spritesShown)
+                if (!assets.hasSprite(sprite))
+                    problems.push_back(where + type->name + " (on \"" + o->path() + "\") can show the sprite \"" +
+                                       sprite + "\", which is not under " + folder);
+        }
+        if (!o->button()) continue;
+        for (const Binding& b : o->button()->bindings) {
+            const ComponentType* type = registry.find(b.type);
+            const OperationInfo* op = type ? type->operation(b.operation) : nullptr;
+            if (op && op->argumentIsSprite && !assets.hasSprite(b.argument))
+                problems.push_back(where + "\"" + o->path() + "\" binds " + b.type + "." + b.operation + " to \"" +
+                                   b.argument + "\", which is no sprite under " + folder);
+        }
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> SceneLoader::checkSprite(const fs::path& file) {
@@ -99,7 +129,8 @@ std::vector<std::string> SceneLoader::checkAll() const {
         if (it->is_regular_file() && it->path().extension() == ".toml") scenes.push_back(it->path());
     if (scenes.empty()) problems.push_back(shown(folder) + ":1: no scene files (*.toml) here");
     std::sort(scenes.begin(), scenes.end());
-    for (const auto& file : scenes) loadFile(file, problems);
+    for (const auto& file : scenes)
+        if (auto scene = loadFile(file, problems)) checkSpritesShown(*scene, file, registry_, assets_, problems);
     for (const auto& [name, file] : assets_.sprites()) {
         auto found = checkSprite(file);
         problems.insert(problems.end(), found.begin(), found.end());

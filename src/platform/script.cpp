@@ -431,17 +431,20 @@ void ScriptRunner::addBuiltins() {
         return failed("expected scene " + a[0] + ", got " + engine().sceneName());
     });
     addCommand("expect log", 1, 1, [this, engine](const std::vector<std::string>& a) {
-        const auto& lines = engine().services().log->lines();
-        for (size_t i = logCursor_; i < lines.size(); ++i) {
+        // The cursor counts lines since the log began; the log keeps only its latest.
+        const Log& log = *engine().services().log;
+        const auto& lines = log.lines();
+        const size_t from = logCursor_ > log.droppedLines() ? logCursor_ - log.droppedLines() : 0;
+        for (size_t i = from; i < lines.size(); ++i) {
             if (lines[i] == a[0]) {
-                logCursor_ = i + 1;
+                logCursor_ = log.droppedLines() + i + 1;
                 return ok();
             }
         }
         return failed("expected log line " + quoted(a[0]) + ", got " +
-                      (logCursor_ < lines.size() ? "none among the " + std::to_string(lines.size() - logCursor_) +
-                                                       " lines since the last match (last: " + quoted(lines.back()) + ")"
-                                                 : std::string("no new line")));
+                      (from < lines.size() ? "none among the " + std::to_string(lines.size() - from) +
+                                                 " lines since the last match (last: " + quoted(lines.back()) + ")"
+                                           : std::string("no new line")));
     });
     addCommand("expect event", 1, 1, [engine](const std::vector<std::string>& a) {
         for (auto& e : engine().services().analytics->sent())

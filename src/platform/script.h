@@ -66,7 +66,7 @@ private:
 
     ScriptHost& host_;
     std::map<std::string, Spec> commands_;
-    size_t logCursor_ = 0;
+    size_t logCursor_ = 0;  // lines of the whole log before the next expect log looks
 };
 
 }  // namespace wr

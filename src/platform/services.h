@@ -15,23 +15,47 @@
 
 namespace wr {
 
+// What a service has done lately, for scripts, the dump and tests. A session of any
+// length keeps it small: once it holds 2 x kKeep entries the older half goes, so the last
+// kKeep at least are always there. dropped() counts what went, which keeps a position in
+// the whole history a position: dropped() + index.
+class Recent {
+public:
+    static constexpr size_t kKeep = 4096;
+    void add(std::string entry) {
+        if (entries_.size() >= 2 * kKeep) {
+            entries_.erase(entries_.begin(), entries_.begin() + kKeep);
+            dropped_ += kKeep;
+        }
+        entries_.push_back(std::move(entry));
+    }
+    const std::vector<std::string>& entries() const { return entries_; }
+    size_t dropped() const { return dropped_; }
+
+private:
+    std::vector<std::string> entries_;
+    size_t dropped_ = 0;
+};
+
 // Developer log: never shown to the player.
 class Log {
 public:
     virtual ~Log() = default;
     void info(const std::string& line) { write(false, line); }
     void error(const std::string& line) { write(true, line); }
-    const std::vector<std::string>& lines() const { return lines_; }
+    // The latest lines (Recent): every line still goes to emit().
+    const std::vector<std::string>& lines() const { return lines_.entries(); }
+    size_t droppedLines() const { return lines_.dropped(); }
 
 protected:
     virtual void emit(bool isError, const std::string& line) = 0;
 
 private:
     void write(bool isError, const std::string& line) {
-        lines_.push_back(line);
+        lines_.add(line);
         emit(isError, line);
     }
-    std::vector<std::string> lines_;
+    Recent lines_;
 };
 
 // The persistent store of named 32-bit integers. An absent key reads 0.
@@ -53,13 +77,14 @@ public:
     virtual void gameStart() = 0;
     virtual void gameOver() = 0;
     virtual void custom(const std::string& name, const std::map<std::string, std::string>& params = {}) = 0;
-    const std::vector<std::string>& sent() const { return sent_; }
+    // The latest events' names (Recent).
+    const std::vector<std::string>& sent() const { return sent_.entries(); }
 
 protected:
-    void remember(const std::string& name) { sent_.push_back(name); }
+    void remember(const std::string& name) { sent_.add(name); }
 
 private:
-    std::vector<std::string> sent_;
+    Recent sent_;
 };
 
 // Opening web addresses, the network's reachability, the share sheet, the clipboard.
@@ -71,13 +96,14 @@ public:
     virtual void setNetworkOverride(int forced) { (void)forced; }  // -1 none, 0 offline, 1 online
     // The read-only asset folder, without a trailing separator.
     virtual std::string assetFolder() const = 0;
-    const std::vector<std::string>& openedUrls() const { return urls_; }
+    // The latest addresses opened (Recent).
+    const std::vector<std::string>& openedUrls() const { return urls_.entries(); }
 
 protected:
-    void rememberUrl(const std::string& address) { urls_.push_back(address); }
+    void rememberUrl(const std::string& address) { urls_.add(address); }
 
 private:
-    std::vector<std::string> urls_;
+    Recent urls_;
 };
 
 // What the share sheet is asked to send.
@@ -103,13 +129,14 @@ public:
     virtual ~Audio() = default;
     virtual void playOneShot(const std::string& clip) = 0;
     virtual bool hasSound(const std::string& name) const = 0;
-    const std::vector<std::string>& played() const { return played_; }
+    // The latest clips played (Recent).
+    const std::vector<std::string>& played() const { return played_.entries(); }
 
 protected:
-    void remember(const std::string& clip) { played_.push_back(clip); }
+    void remember(const std::string& clip) { played_.add(clip); }
 
 private:
-    std::vector<std::string> played_;
+    Recent played_;
 };
 
 // Which sprite names exist. The renderer draws them; the core only needs the names.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "items/hint_marker.h"
 #include "progress/keys.h"
 #include "progress/progress.h"
 
@@ -155,7 +156,7 @@ void GimmickAction::freezGKBtnClick() { tapDial(kFreezer); }
 void GimmickAction::UnlockDoorGK() { unlock(kDoor); }
 void GimmickAction::UnlockRoseGK() { unlock(kRose); }
 void GimmickAction::UnlockFreezGK() { unlock(kFreezer); }
-void GimmickAction::HintUpdate() { objHintUpdate.show(); }
+void GimmickAction::HintUpdate() { hint_marker::show(objHintUpdate); }
 
 // Every tap is heard, even one that turns nothing. The row is read only after the tapped
 // dial has turned, so the code can form on whichever dial the player sets last.
@@ -235,7 +236,7 @@ void GimmickAction::unlock(const CodeLock& lock) {
     if (lock.hint.button) {
         txtHintNo.setText(std::to_string(lock.hint.number));
         (this->*lock.hint.button).show();
-        invoke("HintUpdate", kHintMarkerDelay);
+        hint_marker::showAfterTheFade(*this, "HintUpdate");
     }
 }
 

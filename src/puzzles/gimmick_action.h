@@ -15,7 +15,6 @@ namespace wr {
 class GimmickAction : public Component {
 public:
     static constexpr double kUnlockDelay = 1.0;
-    static constexpr double kHintMarkerDelay = 1.5;
 
     struct CodeLock;  // one row of the lock table, in gimmick_action.cpp
 

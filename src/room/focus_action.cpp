@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "items/hint_marker.h"
+
 namespace wr {
 
 namespace {
@@ -134,7 +136,7 @@ void FocusAction::RoomChange(int noRoom) {
     }
 }
 
-void FocusAction::HintUpdate2() { objHintUpdate.show(); }
+void FocusAction::HintUpdate2() { hint_marker::show(objHintUpdate); }
 
 void FocusAction::Billbreak() {
     audioSource.playOneShot(seBillbreak);

@@ -18,13 +18,17 @@ bool barLine(const std::string& line) {
 }
 }  // namespace
 
-AlternateRoom::AlternateRoom() : catalog(AssetCatalog::scan(WR_TEST_DIR "/alternate/fixture")) {
+AlternateRoom::AlternateRoom()
+    : catalog(AssetCatalog::scan(WR_TEST_DIR "/alternate/fixture")),
+      pictures(AssetCatalog::scan(WR_SOURCE_DIR "/assets")) {
     registerEngineComponents(registry);
     registerItems(registry);
     registerAlternate(registry);
     // As the game orders them: the bar finds its slots before the restore fills it.
     registry.applyExecutionOrder({{"ItemList", -100}, {"LoadAction", 0}});
-    engine = std::make_unique<Engine>(registry, host.services());
+    Services services = host.services();
+    services.sprites = &pictures;
+    engine = std::make_unique<Engine>(registry, services);
     for (const FieldInfo& field : registry.find("LoadAction")->fields)
         if (field.bindable && field.kind == FieldKind::Object) roomNames_.push_back(field.name);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The alternate scenario's room (fixture/scenes/AlternateFixture.toml) on the in-memory
-// host, started as often as a test likes over the same progress store.
+// host, started as often as a test likes over the same progress store. The bar draws
+// from the game's own pictures (assets/sprites), as on the real host: an item without
+// one would take a slot with no sprite, which no removal by its key can find.
 
 #include <map>
 #include <memory>
@@ -48,7 +50,8 @@ public:
 
     MemoryHost host;
     Registry registry;
-    AssetCatalog catalog;
+    AssetCatalog catalog;   // the fixture's scene and its sprites
+    AssetCatalog pictures;  // the game's sprites, which the bar shows
     std::unique_ptr<Engine> engine;
 
 private:

@@ -1,9 +1,19 @@
-// Line breaking of the game's labels, measured in characters so that the cases read
-// as the lines they expect.
+// Line breaking of the game's labels: first measured in characters, so that the cases
+// read as the lines they expect; then the shipped texts with the real font, in the
+// boxes the scenes give them, on the smallest and the largest screen we support.
 
 #include <gtest/gtest.h>
 
-#include "platform/desktop/sdl_host.h"
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "game/components.h"
+#include "platform/assets.h"
+#include "platform/desktop/sdl_text_layout.h"
+#include "platform/scene_loader.h"
+#include "../support/component_fields.h"
 
 namespace wr {
 namespace {
@@ -38,19 +48,182 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"a full stop pulls the character before it down", "あいう。えお", 3, {"あい", "う。え", "お"}},
         WrapCase{"a comma too", "あい、う", 2, {"あ", "い、", "う"}},
         WrapCase{"closing bracket and marks in a row stay together", "ねえ！？", 3, {"ね", "え！？"}},
-        WrapCase{"a closing paren after an opening one", "（あ）い", 2, {"（", "あ）", "い"}},
+        WrapCase{"a run that fits no line overflows rather than part a bracket from its text", "（あ）い", 2,
+                 {"（あ）", "い"}},
         WrapCase{"a mark that fits stays on its line", "あい。", 3, {"あい。"}},
         WrapCase{"a mark overflows a line one character wide rather than open the next", "あ。い", 1, {"あ。", "い"}},
         WrapCase{"newline breaks, empty lines kept", "あい\n\nう", 10, {"あい", "", "う"}},
         WrapCase{"a trailing newline leaves an empty last line", "あ\n", 10, {"あ", ""}},
+        WrapCase{"a Windows line end is one break", "あ\r\nい", 10, {"あ", "い"}},
         WrapCase{"newline then wrapping", "あいう\nえおか", 2, {"あい", "う", "えお", "か"}},
         WrapCase{"Latin breaks at spaces", "the quick brown fox", 10, {"the quick", "brown fox"}},
         WrapCase{"spaces at a break vanish", "ab   cd", 2, {"ab", "cd"}},
+        WrapCase{"spaces before a newline vanish", "ab  \ncd", 10, {"ab", "cd"}},
         WrapCase{"a word wider than the line breaks inside", "abcdefghij", 4, {"abcd", "efgh", "ij"}},
         WrapCase{"mixed Latin and Japanese", "Tap 鍵 to open", 6, {"Tap 鍵", "to", "open"}},
         WrapCase{"a Latin word runs into Japanese", "OKです", 3, {"OKで", "す"}},
         WrapCase{"no width: only newlines break", "abc def\nghi", 0, {"abc def", "ghi"}},
         WrapCase{"empty text is one empty line", "", 5, {""}}));
+
+// Whatever the bytes, every one that is not a space or a line end is drawn, in order.
+TEST(WrapBrokenText, LosesNoByte) {
+    for (const std::string text : {"ab\xE3\x81", "\xE3\x81" "ab", "a\x80 b", "\xFF\xFE\n\xC3", "x\xF0\x9F\x98",
+                                   "\xED\xA0\x80z", "1\xE7\xA7 2"}) {
+        for (int width : {0, 1, 3}) {
+            std::string drawn, kept;
+            for (const std::string& line : wrapText(text, width, characters)) drawn += line;
+            for (char c : text)
+                if (c != ' ' && c != '\n') kept += c;
+            std::erase(drawn, ' ');
+            EXPECT_EQ(drawn, kept) << ::testing::PrintToString(text) << " at width " << width;
+        }
+    }
+}
+
+// Lines that a rule of "any two Japanese characters, and no closing mark first" breaks
+// where no typesetter would.
+INSTANTIATE_TEST_SUITE_P(
+    Typesetting, WrapTest,
+    ::testing::Values(
+        WrapCase{"a small tsu does not open a line", "かぼちゃがいなかった？", 8, {"かぼちゃがいな", "かった？"}},
+        WrapCase{"nor a small ya", "おちゃをのむ", 2, {"お", "ちゃ", "をの", "む"}},
+        WrapCase{"nor the long vowel mark", "かぼちゃのスープ", 6, {"かぼちゃの", "スープ"}},
+        WrapCase{"nor a middle dot", "赤・青・黄", 3, {"赤・", "青・黄"}},
+        WrapCase{"an opening bracket goes down with its text", "杖で「魔法」を", 3, {"杖で", "「魔", "法」を"}},
+        WrapCase{"a number keeps its unit", "あと10秒で開く", 4, {"あと", "10秒で", "開く"}},
+        WrapCase{"with a space between too", "あと10 秒で", 4, {"あと", "10 秒", "で"}},
+        WrapCase{"a number before a Latin word still breaks at the space", "in 10 steps", 5, {"in 10", "steps"}}));
+
+// --- The shipped texts with the real font ------------------------------------------------
+
+// The fonts the desktop host draws with when no --font is given.
+constexpr const char* kRegularFont = "/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Regular.ttf";
+constexpr const char* kBoldFont = "/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Bold.ttf";
+
+struct PixelBox {
+    int w = 0, h = 0;
+};
+
+// The object's box in screen pixels, rounded edge by edge as the painter rounds it.
+PixelBox pixelBox(const Object& object, const Scene& scene) {
+    const Rect r = object.layoutRect();
+    const float k = scene.scale();
+    return PixelBox{static_cast<int>(std::labs(std::lround((r.x + r.w) * k) - std::lround(r.x * k))),
+                    static_cast<int>(std::labs(std::lround((r.y + r.h) * k) - std::lround(r.y * k)))};
+}
+
+class Fonts {
+public:
+    const FontMeasure& at(int pixels, bool bold) {
+        auto& font = fonts_[{pixels, bold}];
+        if (!font) {
+            std::string error;
+            font = FontMeasure::open(bold ? kBoldFont : kRegularFont, pixels, false, error);
+            if (!font) throw std::runtime_error(error);
+        }
+        return *font;
+    }
+
+private:
+    std::map<std::pair<int, bool>, std::unique_ptr<FontMeasure>> fonts_;
+};
+
+std::vector<std::string> authoredLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (text.empty() || text.back() == '\n') lines.emplace_back();
+    return lines;
+}
+
+// Every line as written, none wrapped, none wider than the box, and the block no taller.
+void expectFits(const std::string& text, const TextPart& style, const Object& box, const Scene& scene, Fonts& fonts,
+                const std::string& where) {
+    const int pixels = std::clamp(static_cast<int>(std::lround(style.size * scene.scale())), 1, 2000);
+    const FontMeasure& font = fonts.at(pixels, style.bold);
+    const PixelBox size = pixelBox(box, scene);
+    const auto measure = [&font](const std::string& run) { return font.width(run); };
+    const std::vector<std::string> lines = wrapText(text, size.w, measure);
+    const std::vector<std::string> authored = authoredLines(text);
+    std::string widths;
+    for (const std::string& line : authored) {
+        widths += " " + std::to_string(font.width(line));
+        EXPECT_LE(font.width(line), size.w) << where << ": \"" << line << "\" at " << pixels << " px";
+    }
+    std::string drawn;
+    for (const std::string& line : lines) drawn += (drawn.empty() ? "" : " / ") + line;
+    EXPECT_EQ(lines.size(), authored.size())
+        << where << " wraps in a box " << size.w << " px wide as " << drawn << " (lines" << widths << " px)";
+    EXPECT_LE(font.lineSkip() * static_cast<int>(lines.size()), size.h)
+        << where << ": " << lines.size() << " lines of " << font.lineSkip() << " px in a box " << size.h
+        << " px high";
+}
+
+struct Screen {
+    int width, height;
+};
+
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+
+class ShippedTexts : public ::testing::TestWithParam<Screen> {
+protected:
+    std::unique_ptr<Scene> load(const std::string& name) {
+        std::vector<std::string> errors;
+        auto scene = loader_.load(name, errors);
+        for (const std::string& e : errors) ADD_FAILURE() << e;
+        if (scene) scene->setScreen(GetParam().width, GetParam().height);
+        return scene;
+    }
+
+    Registry registry_ = [] {
+        Registry r;
+        registerGameComponents(r);
+        return r;
+    }();
+    AssetCatalog assets_ = AssetCatalog::scan(WR_SOURCE_DIR "/assets");
+    SceneLoader loader_{registry_, assets_};
+    Fonts fonts_;
+};
+
+TEST_P(ShippedTexts, EveryLabelFitsItsBox) {
+    int labels = 0;
+    for (const auto& file : std::filesystem::directory_iterator(WR_SOURCE_DIR "/assets/scenes")) {
+        if (file.path().extension() != ".toml") continue;
+        const auto scene = load(file.path().stem().string());
+        if (!scene) continue;
+        for (const Object* o : scene->objects()) {
+            if (!o->text() || o->text()->value.empty()) continue;
+            expectFits(o->text()->value, *o->text(), *o, *scene, fonts_, scene->name() + " " + o->path());
+            ++labels;
+        }
+    }
+    EXPECT_GT(labels, 50);
+}
+
+TEST_P(ShippedTexts, EveryHintFitsTheHintTextBox) {
+    const auto scene = load("GameScene");
+    ASSERT_TRUE(scene);
+    const std::vector<Object*>& boxes = scene->all("objTextHint");
+    ASSERT_EQ(boxes.size(), 1u);
+    Component* found = nullptr;
+    for (const Object* o : scene->objects())
+        for (const auto& c : o->components())
+            if (c->typeName() == "HintAction") found = c.get();
+    ASSERT_TRUE(found);
+    Component& hints = *found;
+    for (int n = 1; n <= 32; ++n) {
+        char field[16];
+        std::snprintf(field, sizeof field, "strHint%02d", n);
+        const auto text = testing::getField<std::string>(registry_, hints, field);
+        ASSERT_FALSE(text.empty()) << field;
+        expectFits(text, *boxes[0]->text(), *boxes[0], *scene, fonts_, field);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ShippedTexts, ::testing::Values(Screen{540, 960}, Screen{1125, 2436}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
 }  // namespace wr

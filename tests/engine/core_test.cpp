@@ -104,18 +104,28 @@ TEST_F(CoreTest, DelayedCallsFireOnceAtTheirFrameAndDoNotCancelEachOther) {
     EXPECT_EQ(Probe::journal.back(), "p.Ping@121");
 }
 
-TEST_F(CoreTest, PendingCallsAndRoutinesDieWithTheirScene) {
+// A scene load ends what belonged to the old scene's components, and nothing of the
+// components kept across scenes, whose delayed calls and routines both go on.
+TEST_F(CoreTest, PendingCallsAndRoutinesDieWithTheirComponentAndWithNothingElse) {
     auto scene = std::make_unique<Scene>("A");
-    Probe& p = attach(scene->create("O"), "Probe", "old");
+    Probe& old = attach(scene->create("O"), "Probe", "old");
+    Probe& kept = attach(scene->create("K"), "Probe", "kept");
     engine->setScene(std::move(scene));
     frames(1);
-    p.invoke("Ping", 0.5);
-    p.startRoutine("Twice");
+    kept.keepAcrossScenes();
+    for (Probe* p : {&old, &kept}) {
+        p->invoke("Ping", 0.5);
+        p->startRoutine("Twice");
+    }
     engine->setScene(std::make_unique<Scene>("B"));
     frames(60);
+    auto count = [](const std::string& line) { return std::count(Probe::journal.begin(), Probe::journal.end(), line); };
     for (auto& line : Probe::journal) EXPECT_EQ(line.find("old.Ping"), std::string::npos) << line;
-    EXPECT_EQ(std::count(Probe::journal.begin(), Probe::journal.end(), "old.Twice 1@1"), 1);
-    EXPECT_EQ(Probe::journal.back(), "old.Twice 1@1");
+    EXPECT_EQ(count("old.Twice 1@1"), 1);
+    EXPECT_EQ(count("old.Twice 2@2"), 0);
+    EXPECT_EQ(count("kept.Twice 1@1"), 1);
+    EXPECT_EQ(count("kept.Twice 2@2"), 1);
+    EXPECT_EQ(count("kept.Ping@31"), 1);
 }
 
 TEST_F(CoreTest, StartRunsOnceInExecutionOrderAndWaitsForTheObjectToBeShown) {

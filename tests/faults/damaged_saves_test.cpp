@@ -103,6 +103,33 @@ void killedAfterSaves(const fs::path& file, bool tornLast) {
     if (tornLast) fs::resize_file(wal, log.commitEnds[log.commitEnds.size() - 2] + 100);
 }
 
+// A killed game's -wal beside a file one of whose pages has since gone bad (a page the
+// -wal does not hold): the file is damaged, and a connection that closed on it normally
+// would first copy the -wal's pages into it.
+void damagedBesideAWal(const fs::path& file) {
+    makeSave(file, manyKeys());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QuietLog log;
+        auto store = SqliteStore::open(file, log);
+        store->writeInt("item_apple01", 1);
+        store->save();
+        raise(SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(readWal(readBytes(file.string() + "-wal")).valid);
+    std::string bytes = readBytes(file);
+    constexpr size_t kPage = 4096;
+    ASSERT_GT(bytes.size(), 4 * kPage);
+    const std::string noise = randomBytes(kPage, 11);
+    bytes.replace(2 * kPage, kPage, noise);
+    writeBytes(file, bytes);
+}
+
 // A transaction of another program killed after it had written part of its pages into
 // the file: the file is half new, and the rollback journal beside it holds the old pages.
 void hotJournal(const fs::path& file) {
@@ -199,6 +226,7 @@ std::vector<DamagedSave> damagedSaves() {
          false},
         {"a left-over -wal whose last save was cut short", [](const fs::path& f) { killedAfterSaves(f, true); },
          kProgress, false},
+        {"a damaged file beside the -wal of a killed game", damagedBesideAWal, {}, true, {"is damaged"}},
         {"a hot rollback journal of another program", hotJournal, kProgress, false},
         {"a stray empty journal beside a good save",
          [](const fs::path& f) {
@@ -239,7 +267,7 @@ TEST(DamagedSaves, TheGameStartsOnEachAndKeepsWhatItCanOrSetsTheFileAsideWithOne
         fs::create_directories(data);
         c.make(save);
         if (::testing::Test::HasFatalFailure()) return;
-        const std::string original = readBytes(save);
+        const std::string original = readBytes(save), originalWal = readBytes(save.string() + "-wal");
 
         GameProcess game(data, kRoom, err);
         const auto loaded = storeOfDump(game.ask("dump -", 20s).value_or(""));
@@ -256,6 +284,7 @@ TEST(DamagedSaves, TheGameStartsOnEachAndKeepsWhatItCanOrSetsTheFileAsideWithOne
         if (c.keptAside) {
             ASSERT_EQ(aside.size(), 1u);
             EXPECT_TRUE(readBytes(aside[0]) == original) << "the damaged save is kept as it was";
+            EXPECT_TRUE(readBytes(aside[0].string() + "-wal") == originalWal) << "and so is its -wal";
             ASSERT_FALSE(atStart.empty());
             EXPECT_NE(atStart[0].find(aside[0].string()), std::string::npos) << atStart[0];
         } else {
@@ -294,10 +323,13 @@ TEST(DamagedSaves, AnotherToolsTableOutlivesTheGamesSaves) {
     });
 }
 
-// Another program holds the save's lock from before the game starts until after its first
-// step: the game starts within the store's wait, plays on, and the first save that gets
-// through writes everything, over what the file held.
-TEST(DamagedSaves, ASaveLockedByAnotherProgramCostsNothingOnceTheLockIsGone) {
+// Another program holds the save's lock from before the game starts until after its
+// first steps: the game starts at once, plays on without waiting on the file, one error
+// line for each save that found it locked, and the first save that gets through writes
+// everything, over what the file held. The bounds are far above the store's waits
+// (StoreWaits) and far below SQLite's busy timeout of seconds, which froze every step.
+TEST(DamagedSaves, ASaveLockedByAnotherProgramNeverHoldsUpPlayAndCostsNothingOnceTheLockIsGone) {
+    using Clock = std::chrono::steady_clock;
     ScratchFolder scratch;
     const fs::path data = scratch.path / "data", save = data / "progress.db", err = scratch.path / "game.err";
     fs::create_directories(data);
@@ -310,24 +342,38 @@ TEST(DamagedSaves, ASaveLockedByAnotherProgramCostsNothingOnceTheLockIsGone) {
     exec(other, "INSERT INTO progress VALUES('from_the_other_program', 7)");
 
     GameProcess game(data, kRoom, err);
-    const auto started = std::chrono::steady_clock::now();
+    auto started = Clock::now();
     const auto loaded = storeOfDump(game.ask("dump -", 30s).value_or(""));
     ASSERT_TRUE(loaded) << "the game did not start:\n" << readBytes(err);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 4 * SqliteStore::kBusyTimeout);
+    EXPECT_LT(Clock::now() - started, 1500ms) << "the start waited on the lock";
     EXPECT_TRUE(sameValues(*loaded, {})) << "nothing can be read through the lock";
     ASSERT_EQ(linesStartingWith(err, "error: ").size(), 1u) << readBytes(err);
 
-    EXPECT_EQ(game.ask(kStep, 30s), "ok");
-    EXPECT_EQ(linesStartingWith(err, "error: ").size(), 2u) << "one line for the save that failed\n" << readBytes(err);
-    EXPECT_EQ(game.ask("expect store item_hoki01 1"), "ok") << "the game plays on the values in memory";
+    const std::vector<std::pair<std::string, Values>> steps = {
+        {kStep, kStepSaves},
+        {"press objBtnGet_sissor01", {{"item_sissor01", 1}}},
+        {"press objBtnGet_backet01", {{"item_backet01", 1}}},
+    };
+    Values played;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(steps[i].first);
+        started = Clock::now();
+        EXPECT_EQ(game.ask(steps[i].first, 30s), "ok");
+        EXPECT_LT(Clock::now() - started, 1000ms) << "the step waited on the lock";
+        EXPECT_EQ(linesStartingWith(err, "error: ").size(), i + 2) << "one line for the save that failed\n"
+                                                                    << readBytes(err);
+        played.insert(steps[i].second.begin(), steps[i].second.end());
+        EXPECT_TRUE(sameValues(storeOfDump(game.ask("dump -").value_or("")).value_or(Values{}), played))
+            << "the game plays on the values in memory";
+    }
 
     exec(other, "ROLLBACK");
     sqlite3_close(other);
-    EXPECT_EQ(game.ask("press objBtnGet_sissor01", 30s), "ok");
-    EXPECT_EQ(linesStartingWith(err, "error: ").size(), 2u) << readBytes(err);
+    EXPECT_EQ(game.ask("store item_okasi01 1", 30s), "ok");
+    EXPECT_EQ(linesStartingWith(err, "error: ").size(), steps.size() + 1) << readBytes(err);
     Values expected = kProgress;
-    expected["item_hoki01"] = 1;
-    expected["item_sissor01"] = 1;
+    expected.insert(played.begin(), played.end());
+    expected["item_okasi01"] = 1;
     EXPECT_TRUE(sameValues(storeOfDump(game.ask("dump -").value_or("")).value_or(Values{}), expected));
     EXPECT_EQ(game.finish(), 0);
     EXPECT_TRUE(sameValues(readSave(save), expected));

@@ -263,7 +263,7 @@ protected:
 struct InProcessGame {
     explicit InProcessGame(const fs::path& file) {
         registerGameComponents(registry);
-        store = SqliteStore::open(file, log, std::chrono::milliseconds(50));
+        store = SqliteStore::open(file, log);
         Services services = host.services();
         services.log = &log;
         services.store = store.get();

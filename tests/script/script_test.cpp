@@ -21,6 +21,11 @@ struct Counter : Component {
         log().info("tapped " + std::to_string(taps));
     }
     void Note(std::string s) { last = s; }
+    // N numbered lines, counted on from the last call.
+    void Flood(int n) {
+        for (int i = 0; i < n; ++i) log().info("line " + std::to_string(++flooded));
+    }
+    int flooded = 0;
 };
 
 // The app around the engine as the runner sees it: a restart keeps the store and the
@@ -37,7 +42,8 @@ struct TestHost : ScriptHost {
             .state("taps", &Counter::taps, "taps so far")
             .state("last", &Counter::last, "last note")
             .op("Tap", &Counter::Tap, "counts a tap")
-            .op("Note", &Counter::Note, "keeps a note");
+            .op("Note", &Counter::Note, "keeps a note")
+            .op("Flood", &Counter::Flood, "writes numbered log lines");
         boot();
     }
     void boot() {
@@ -117,6 +123,21 @@ TEST(ScriptRunner, TheLogCursorOnlyMovesForward) {
     auto r = run(host, "press \"Big Button\"\npress \"Big Button\"\nexpect log \"tapped 2\"\nexpect log \"tapped 1\"\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("t.script:4: expected log line \"tapped 1\""), std::string::npos) << r.err;
+}
+
+// The log keeps only its latest lines: a match found before it let its oldest go still
+// counts, and the next expectation looks on from there.
+TEST(ScriptRunner, TheLogCursorKeepsItsPlaceWhenTheLogDropsItsOldestLines) {
+    TestHost host;
+    const int half = static_cast<int>(Recent::kKeep) + 1000;
+    const std::string script = "call Counter.Flood " + std::to_string(half) + "\nexpect log \"line " +
+                               std::to_string(half) + "\"\ncall Counter.Flood " + std::to_string(half) +
+                               "\nexpect log \"line " + std::to_string(half + 1) + "\"\nexpect log \"line " +
+                               std::to_string(2 * half) + "\"\nexpect log \"line " + std::to_string(half + 1) + "\"\n";
+    auto r = run(host, script);
+    EXPECT_GT(host.host.log.droppedLines(), 0u);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("t.script:6: expected log line"), std::string::npos) << r.err;
 }
 
 TEST(ScriptRunner, BadCommandsStopTheScriptBeforeAnythingRuns) {

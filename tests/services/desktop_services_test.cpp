@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -156,6 +157,39 @@ TEST(FileLogTest, AppendsEveryLineAcrossRunsAndSurvivesAFolderItCannotWrite) {
     FileLog nowhere(scratch.path / "not-a-folder");
     nowhere.error("still reaches stderr");
     EXPECT_EQ(nowhere.lines(), std::vector<std::string>{"still reaches stderr"});
+}
+
+// The log's, the analytics' and the audio's records of what they did keep the latest
+// entries of a session of any length, and count the ones they let go.
+TEST(RecentTest, ALongSessionsRecordsKeepTheirLatestEntriesInBoundedMemory) {
+    RecordingLog log;
+    ScratchFolder scratch;
+    JsonlAnalytics analytics(scratch.path);
+    struct Silent : Audio {
+        void playOneShot(const std::string& clip) override { remember(clip); }
+        bool hasSound(const std::string&) const override { return true; }
+    } audio;
+    struct Recorder {
+        const char* name;
+        std::function<void(const std::string&)> record;
+        std::function<const std::vector<std::string>&()> entries;
+    };
+    const Recorder recorders[] = {
+        {"log", [&](const std::string& e) { log.info(e); }, [&]() -> const auto& { return log.lines(); }},
+        {"analytics", [&](const std::string& e) { analytics.custom(e); }, [&]() -> const auto& { return analytics.sent(); }},
+        {"audio", [&](const std::string& e) { audio.playOneShot(e); }, [&]() -> const auto& { return audio.played(); }},
+    };
+    const size_t total = 3 * Recent::kKeep + 7;
+    for (const Recorder& r : recorders) {
+        SCOPED_TRACE(r.name);
+        for (size_t i = 0; i < total; ++i) r.record("entry " + std::to_string(i));
+        const auto& kept = r.entries();
+        EXPECT_LE(kept.size(), 2 * Recent::kKeep);
+        ASSERT_GE(kept.size(), Recent::kKeep);
+        for (size_t i = 0; i < kept.size(); ++i)
+            ASSERT_EQ(kept[i], "entry " + std::to_string(total - kept.size() + i)) << "the latest, in order";
+    }
+    EXPECT_EQ(log.droppedLines() + log.lines().size(), total);
 }
 
 TEST(DesktopSystemTest, OpensAddressesOnlyThroughTheHostAndObeysTheNetworkOverride) {

@@ -26,14 +26,12 @@ using testing::ScratchFolder;
 using testing::writeFile;
 using Values = std::map<std::string, int32_t>;
 
-constexpr std::chrono::milliseconds kShortWait{50};
-
 struct StoreTest : ::testing::Test {
     ScratchFolder scratch;
     fs::path db = scratch.path / "progress.db";
     RecordingLog log;
 
-    std::unique_ptr<SqliteStore> open() { return SqliteStore::open(db, log, kShortWait); }
+    std::unique_ptr<SqliteStore> open() { return SqliteStore::open(db, log); }
 
     // The moved-aside copies next to the save, by name.
     std::vector<fs::path> asideFiles() const {
@@ -271,12 +269,13 @@ struct Blocker {
     size_t errorsAtOpen;
 };
 
-// Another program holding the write lock.
+// Another program holding the write lock, or (EXCLUSIVE) the whole file, readers shut out.
 struct LockHolder {
     sqlite3* db = nullptr;
-    void take(const fs::path& file) {
+    void take(const fs::path& file, bool exclusive = false) {
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        exec(db, "BEGIN IMMEDIATE");
+        if (exclusive) exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+        exec(db, exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE");
         exec(db, "INSERT INTO progress VALUES('from_the_other_program', 7)");
     }
     void release() {
@@ -349,6 +348,52 @@ TEST_F(StoreTest, FailedSavesKeepPlayingFromMemoryAndTheNextGoodSaveWritesEveryt
 
         // The clear-all went through too: nothing from before the failures is left.
         const Values expected{{"GK_door01", 1}, {"item_apple01", -1}, {"item_rose01", 1}};
+        EXPECT_EQ(open()->all(), expected);
+    }
+}
+
+// A lock that another program keeps for minutes must not stall the game: the start-up
+// gives up on the file after StoreWaits::open, every save after StoreWaits::save. The
+// bounds below are far above those waits, so that only a store that waits on the lock
+// (SQLite's busy timeout, seconds) fails them on a loaded machine.
+TEST_F(StoreTest, ALockHeldByAnotherProgramHoldsUpNeitherTheStartNorASave) {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kStartBound = std::chrono::milliseconds(1000), kSaveBound = std::chrono::milliseconds(250);
+    for (const bool exclusive : {false, true}) {
+        SCOPED_TRACE(exclusive ? "the whole file locked" : "the write lock held");
+        ScratchFolder folder;
+        db = folder.path / "progress.db";
+        {
+            auto earlier = open();
+            earlier->writeInt("item_wand01", 1);
+            earlier->save();
+        }
+        log.errors.clear();
+        LockHolder lock;
+        lock.take(db, exclusive);
+
+        auto started = Clock::now();
+        auto store = open();
+        EXPECT_LT(Clock::now() - started, kStartBound);
+        // Through the write lock the file can still be read; through the whole file's, not.
+        EXPECT_EQ(store->all(), (exclusive ? Values{} : Values{{"item_wand01", 1}}));
+        const size_t errorsAtOpen = log.errors.size();
+        EXPECT_EQ(errorsAtOpen, exclusive ? 1u : 0u);
+
+        for (int step = 0; step < 5; ++step) {
+            store->writeInt("step" + std::to_string(step), 1);
+            started = Clock::now();
+            store->save();
+            EXPECT_LT(Clock::now() - started, kSaveBound) << "step " << step;
+            EXPECT_EQ(log.errors.size(), errorsAtOpen + step + 1) << "one line per save that found the lock";
+        }
+        lock.release();
+        store->save();
+        EXPECT_FALSE(store->hasPendingChanges());
+        EXPECT_EQ(log.errors.size(), errorsAtOpen + 5);
+        store.reset();
+        Values expected{{"item_wand01", 1}};
+        for (int step = 0; step < 5; ++step) expected["step" + std::to_string(step)] = 1;
         EXPECT_EQ(open()->all(), expected);
     }
 }

@@ -1,18 +1,16 @@
 #pragma once
-// The desktop host: the window, drawing, text, sprites, sound, input and screenshots,
-// all over SDL2. SDL itself stays inside the sdl_*.cpp files so that nothing else in
-// the game needs its headers.
+// The desktop host: the window and its events, the frame clock, sound, and screenshots,
+// all over SDL2; the scene painter it draws with is in sdl_painter.h. SDL itself stays
+// inside the sdl_*.cpp files so that nothing else in the game needs its headers.
 
 #include <cstdint>
-#include <functional>
-#include <filesystem>
 #include <memory>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "platform/assets.h"
+#include "platform/desktop/sdl_painter.h"
 #include "platform/engine.h"
 #include "platform/services.h"
 
@@ -86,31 +84,5 @@ private:
     explicit SdlHost(std::unique_ptr<State> state);
     std::unique_ptr<State> s_;
 };
-
-// Breaks TEXT into the lines drawn in a box MAXWIDTH pixels wide; MEASURE gives the
-// pixel width of a run of text. Lines break at "\n", between Japanese characters and
-// at the spaces of Latin runs; a word too long for a line breaks between characters.
-// The closing marks 。、」）！？ never start a line: the character before them comes
-// down with them. MAXWIDTH 0 or less: break at "\n" only.
-using TextMeasure = std::function<int(const std::string&)>;
-std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure);
-
-// A picture read back from a PNG, for the tests and tools that check screenshots.
-struct Rgba {
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-    friend bool operator==(const Rgba&, const Rgba&) = default;
-};
-struct PixelImage {
-    int width = 0, height = 0;
-    std::vector<Rgba> pixels;  // row by row from the top-left
-    Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
-};
-bool readPng(const std::string& path, PixelImage& image, std::string& error);
-
-// An SVG's own size as the host learns it at start-up, from its <svg> tag alone (nothing
-// for forms it does not follow), and as SDL_image gives it by drawing the picture.
-// The two must agree for every sprite we ship, or pictures would be drawn at the wrong size.
-std::optional<std::pair<int, int>> svgSizeFromTag(const std::filesystem::path& file);
-std::optional<std::pair<int, int>> svgSizeDrawn(const std::filesystem::path& file);
 
 }  // namespace wr

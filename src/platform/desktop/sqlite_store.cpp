@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace wr {
@@ -99,6 +101,17 @@ std::string immutableUri(const fs::path& file) {
     return uri + "?immutable=1";
 }
 
+// SQLite's integrity report puts each finding on a line of its own; the log's line is one.
+std::string oneLine(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += "; ";
+        else if (c != '\r') out += c;
+    }
+    return out;
+}
+
 // Runs a statement that returns no rows we need, keeping it ready for the next run.
 int run(sqlite3_stmt* statement) {
     int rc;
@@ -141,10 +154,9 @@ int loadRows(sqlite3* db, std::map<std::string, int32_t>& disk, std::vector<std:
 
 }  // namespace
 
-std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, Log& log) { return open(file, log, kBusyTimeout); }
-
-std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, Log& log, std::chrono::milliseconds busyTimeout) {
-    std::unique_ptr<SqliteStore> store(new SqliteStore(file, log, busyTimeout));
+std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, Log& log, StoreWaits waits) {
+    std::unique_ptr<SqliteStore> store(new SqliteStore(file, log, waits));
+    store->allowWaiting(waits.open);
     std::map<std::string, int32_t> disk;
     std::string why;
     if (store->attach(disk, why)) {
@@ -158,8 +170,19 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, Log& log, s
     return store;
 }
 
-SqliteStore::SqliteStore(fs::path file, Log& log, std::chrono::milliseconds busyTimeout)
-    : file_(std::move(file)), log_(log), busyTimeout_(busyTimeout) {}
+SqliteStore::SqliteStore(fs::path file, Log& log, StoreWaits waits)
+    : file_(std::move(file)), log_(log), waits_(waits) {}
+
+void SqliteStore::allowWaiting(std::chrono::milliseconds wait) { waitUntil_ = std::chrono::steady_clock::now() + wait; }
+
+// One deadline for everything an open or a save does, however many statements meet the
+// lock on the way: SQLite's own busy timeout would start afresh for each of them.
+int SqliteStore::retryUntilDeadline(void* store, int) {
+    const auto left = static_cast<SqliteStore*>(store)->waitUntil_ - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(1)));
+    return 1;
+}
 
 SqliteStore::~SqliteStore() { close(); }
 
@@ -183,6 +206,7 @@ std::map<std::string, int32_t> SqliteStore::all() const { return values_; }
 
 void SqliteStore::save() {
     if (!hasPendingChanges()) return;
+    allowWaiting(waits_.save);
     std::string why;
     bool saved = false;
     if (db_) {
@@ -225,12 +249,13 @@ SqliteStore::Outcome SqliteStore::connect(std::map<std::string, int32_t>& disk, 
         return damaged ? Outcome::Damaged : Outcome::Unreachable;
     };
     if (rc != SQLITE_OK) return fail(rc);
-    sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+    sqlite3_busy_handler(db_, &SqliteStore::retryUntilDeadline, this);
     // Nothing is written before the file has been judged, so that a file we move aside
-    // is kept exactly as we found it; that includes its -wal, which SQLite would
-    // otherwise delete when this connection closes.
+    // is kept exactly as we found it: closing this connection must neither copy the
+    // -wal into the file nor delete it, as SQLite otherwise does on the last close.
     int persistWal = 1;
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
 
     // A truncated file can open and even answer simple reads; the check finds it.
     sqlite3_stmt* check = nullptr;
@@ -238,7 +263,7 @@ SqliteStore::Outcome SqliteStore::connect(std::map<std::string, int32_t>& disk, 
     std::string verdict;
     while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
         const auto* text = sqlite3_column_text(check, 0);
-        if (verdict.empty() && text) verdict = reinterpret_cast<const char*>(text);
+        if (verdict.empty() && text) verdict = oneLine(reinterpret_cast<const char*>(text));
     }
     sqlite3_finalize(check);
     if (rc != SQLITE_DONE) return fail(rc);
@@ -262,6 +287,7 @@ SqliteStore::Outcome SqliteStore::connect(std::map<std::string, int32_t>& disk, 
 
     persistWal = 0;
     sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persistWal);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     // WAL with a full sync on every commit: a save is durable once it returns, and a
     // kill in the middle of one leaves the previous save intact.
     if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
@@ -312,7 +338,7 @@ std::map<std::string, int32_t> SqliteStore::peek() {
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         if (rc == SQLITE_OK) {
-            sqlite3_busy_timeout(db, static_cast<int>(busyTimeout_.count()));
+            sqlite3_busy_handler(db, &SqliteStore::retryUntilDeadline, this);
             std::vector<std::string> skipped;
             rc = loadRows(db, disk, skipped);
         }

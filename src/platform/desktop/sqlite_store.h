@@ -22,16 +22,19 @@ struct sqlite3_stmt;
 
 namespace wr {
 
+// How long the store waits on a file that another program has locked before it goes on
+// without it. A save runs inside a frame, so its wait has to stay within a frame's slack;
+// a save that gives up keeps its changes for the next one.
+struct StoreWaits {
+    std::chrono::milliseconds open{100};  // the start-up's opening and reading, together
+    std::chrono::milliseconds save{4};    // each save
+};
+
 class SqliteStore : public ProgressStore {
 public:
-    // A locked database makes a save wait this long at most before it gives up.
-    static constexpr std::chrono::milliseconds kBusyTimeout{2000};
-
     // Never fails: a damaged file is moved aside (and a fresh one started), an
     // unreachable one leaves the store working from memory.
-    static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file, Log& log);
-    static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file, Log& log,
-                                             std::chrono::milliseconds busyTimeout);
+    static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file, Log& log, StoreWaits waits = {});
 
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -53,7 +56,11 @@ public:
 private:
     enum class Outcome { Ready, Damaged, Unreachable };
 
-    SqliteStore(std::filesystem::path file, Log& log, std::chrono::milliseconds busyTimeout);
+    SqliteStore(std::filesystem::path file, Log& log, StoreWaits waits);
+
+    // SQLite's busy handler: retries a locked file until waitUntil_.
+    static int retryUntilDeadline(void* store, int attempts);
+    void allowWaiting(std::chrono::milliseconds wait);
 
     // Opens the file and loads its rows into DISK; on failure says why in WHY.
     Outcome connect(std::map<std::string, int32_t>& disk, std::string& why);
@@ -66,7 +73,8 @@ private:
 
     std::filesystem::path file_;
     Log& log_;
-    std::chrono::milliseconds busyTimeout_;
+    StoreWaits waits_;
+    std::chrono::steady_clock::time_point waitUntil_{};
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;

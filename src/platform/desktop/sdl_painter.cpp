@@ -1,0 +1,344 @@
+// The scene painter over SDL_Renderer: pictures and texts drawn at the size they are
+// shown, kept as textures while they are drawn.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "platform/desktop/sdl_painter.h"
+
+namespace wr {
+
+namespace {
+
+constexpr SDL_Color kBackground{20, 17, 28, 255};
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Regular.ttf";
+constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Bold.ttf";
+// A zoomed-in picture larger than this is rasterised at this size and stretched.
+constexpr int kLargestRaster = 4096;
+// Above this many cached pictures, the ones the last frame did not draw are dropped.
+constexpr size_t kCacheLimit = 256;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+Uint8 channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.f, 1.f) * 255.f)); }
+
+SurfacePtr newSurface(int w, int h) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (s) SDL_FillRect(s.get(), nullptr, 0);
+    return s;
+}
+
+SurfacePtr toArgb(SDL_Surface* s) { return SurfacePtr(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)); }
+
+// An object's rectangle in screen pixels, origin top-left. Edges are rounded rather
+// than the size, so that rectangles that touch in layout still touch on screen.
+SDL_Rect pixelRect(const Object& object, const Scene& scene) {
+    const Rect r = object.layoutRect();
+    const float k = scene.scale();
+    const float screenHeight = static_cast<float>(scene.screenHeight());
+    const long x0 = std::lround(r.x * k), x1 = std::lround((r.x + r.w) * k);
+    const long y0 = std::lround(screenHeight - (r.y + r.h) * k), y1 = std::lround(screenHeight - r.y * k);
+    return SDL_Rect{static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
+                    static_cast<int>(std::labs(x1 - x0)), static_cast<int>(std::labs(y1 - y0))};
+}
+
+std::optional<SDL_Rect> intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out;
+    if (!SDL_IntersectRect(&a, &b, &out)) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+// Fonts and sprite files, shared by every renderer the host paints with.
+struct SdlPaintResources::Impl {
+public:
+    Impl(const AssetCatalog& assets, Log& log, const std::string& fontPath)
+        : assets_(assets), log_(log), regular_(fontPath.empty() ? kDefaultFont : fontPath),
+          bold_(fontPath.empty() ? kDefaultBoldFont : fontPath) {}
+
+    Log& log() { return log_; }
+
+    struct Sprite {
+        std::filesystem::path path;
+        bool svg = false;
+        int width = 0, height = 0;  // as drawn at its own size
+        SurfacePtr picture;         // PNG only: the whole picture, to scale from
+    };
+
+    // The sprite named NAME, or null (reported once) when it is missing or unreadable.
+    const Sprite* sprite(const std::string& name) {
+        auto found = sprites_.find(name);
+        if (found != sprites_.end()) return found->second.get();
+        std::unique_ptr<Sprite> sprite;
+        auto path = assets_.spritePath(name);
+        if (path && path->extension() == ".svg") {
+            if (auto size = svgSizeFromTag(*path)) {
+                sprite = std::make_unique<Sprite>();
+                sprite->path = *path;
+                sprite->svg = true;
+                std::tie(sprite->width, sprite->height) = *size;
+                return sprites_.emplace(name, std::move(sprite)).first->second.get();
+            }
+        }
+        if (path) {
+            SurfacePtr natural(IMG_Load(path->string().c_str()));
+            if (natural && natural->w > 0 && natural->h > 0) {
+                sprite = std::make_unique<Sprite>();
+                sprite->path = *path;
+                sprite->svg = path->extension() == ".svg";
+                sprite->width = natural->w;
+                sprite->height = natural->h;
+                if (!sprite->svg) sprite->picture = toArgb(natural.get());
+            } else {
+                log_.error("draw: sprite \"" + name + "\" cannot be read (" + IMG_GetError() + "); drawn as nothing");
+            }
+        } else {
+            log_.error("draw: sprite \"" + name + "\" is not among the assets; drawn as nothing");
+        }
+        return sprites_.emplace(name, std::move(sprite)).first->second.get();
+    }
+
+    // SPRITE rasterised to exactly W x H pixels.
+    SurfacePtr rasterise(const Sprite& sprite, int w, int h) {
+        SurfacePtr own;
+        SDL_Surface* source = sprite.picture.get();
+        if (sprite.svg) {
+            // The rasteriser keeps the picture's proportions: ask for a size that covers
+            // the box, then squeeze the other side to fit like any stretched picture.
+            const double k = std::max(double(w) / sprite.width, double(h) / sprite.height);
+            const int rw = std::max(1, static_cast<int>(std::ceil(sprite.width * k - 1e-6)));
+            const int rh = std::max(1, static_cast<int>(std::ceil(sprite.height * k - 1e-6)));
+            SDL_RWops* file = SDL_RWFromFile(sprite.path.string().c_str(), "rb");
+            if (!file) return {};
+            SurfacePtr raw(IMG_LoadSizedSVG_RW(file, rw, rh));
+            SDL_RWclose(file);
+            if (!raw) return {};
+            own = toArgb(raw.get());
+            if (!own || (own->w == w && own->h == h)) return own;
+            source = own.get();
+        }
+        if (!source) return {};
+        SurfacePtr out = newSurface(w, h);
+        if (!out || SDL_SoftStretchLinear(source, nullptr, out.get(), nullptr) != 0) return {};
+        return out;
+    }
+
+    // The UI font at PIXELS size, or null (reported once) when the font file cannot be opened.
+    TTF_Font* font(int pixels, bool bold) {
+        auto key = std::make_pair(pixels, bold);
+        auto found = fonts_.find(key);
+        if (found != fonts_.end()) return found->second.get();
+        const std::string& path = bold ? bold_ : regular_;
+        FontPtr font(TTF_WasInit() ? TTF_OpenFont(path.c_str(), pixels) : nullptr);
+        if (!font) {
+            if (badFonts_.insert(path).second)
+                log_.error("draw: font " + path + " cannot be opened (" + TTF_GetError() + "); its texts are not drawn");
+        } else if (bold && bold_ == regular_) {
+            TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
+        }
+        return fonts_.emplace(key, std::move(font)).first->second.get();
+    }
+
+    void closeFonts() { fonts_.clear(); }
+
+private:
+    const AssetCatalog& assets_;
+    Log& log_;
+    std::string regular_, bold_;
+    std::map<std::string, std::unique_ptr<Sprite>> sprites_;
+    std::map<std::pair<int, bool>, FontPtr> fonts_;
+    std::set<std::string> badFonts_;
+};
+
+// Draws the engine's scenes with one renderer and keeps that renderer's textures.
+struct SdlPainter::Impl {
+public:
+    Impl(SDL_Renderer* renderer, SdlPaintResources::Impl& resources) : renderer_(renderer), resources_(resources) {}
+
+    void paint(Engine& engine) {
+        ++frame_;
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+        SDL_RenderClear(renderer_);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        const SDL_Rect screen{0, 0, w, h};
+        if (Scene* scene = engine.scene()) paintObject(scene->root(), *scene, screen);
+        paintObject(engine.persistentScene().root(), engine.persistentScene(), screen);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        dropUnused(sprites_);
+        dropUnused(texts_);
+    }
+
+    // After a lost device the textures are gone; they are made again on the next paint.
+    void forgetTextures() {
+        sprites_.clear();
+        texts_.clear();
+    }
+
+private:
+    struct Cached {
+        TexturePtr texture;  // null: nothing to draw
+        int width = 0, height = 0;
+        long frame = 0;
+    };
+    using SpriteKey = std::tuple<std::string, int, int>;
+    using TextKey = std::tuple<std::string, int, bool, Uint32, int, Align>;
+
+    template <class Key>
+    void dropUnused(std::map<Key, Cached>& cache) {
+        if (cache.size() <= kCacheLimit) return;
+        std::erase_if(cache, [&](const auto& entry) { return entry.second.frame != frame_; });
+    }
+
+    void paintObject(const Object& object, const Scene& scene, const SDL_Rect& clip) {
+        if (!object.shown() || object.removed()) return;
+        const SDL_Rect box = pixelRect(object, scene);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        if (object.image()) paintImage(*object.image(), box);
+        if (object.text()) paintText(*object.text(), box, scene.scale());
+        SDL_Rect inner = clip;
+        if (object.clipsChildren()) {
+            auto both = intersect(clip, box);
+            if (!both) return;
+            inner = *both;
+        }
+        for (const auto& child : object.children()) paintObject(*child, scene, inner);
+    }
+
+    void paintImage(const ImagePart& image, const SDL_Rect& box) {
+        if (image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
+        const Uint8 r = channel(image.tint.r), g = channel(image.tint.g), b = channel(image.tint.b),
+                    a = channel(image.tint.a);
+        if (image.sprite.empty()) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, r, g, b, a);
+            SDL_RenderFillRect(renderer_, &box);
+            return;
+        }
+        const SdlPaintResources::Impl::Sprite* sprite = resources_.sprite(image.sprite.name);
+        if (!sprite) return;
+        SDL_Rect dst = box;
+        if (image.preserveAspect) {
+            const double k = std::min(double(box.w) / sprite->width, double(box.h) / sprite->height);
+            dst.w = std::max(1, static_cast<int>(std::lround(sprite->width * k)));
+            dst.h = std::max(1, static_cast<int>(std::lround(sprite->height * k)));
+            dst.x = box.x + (box.w - dst.w) / 2;
+            dst.y = box.y + (box.h - dst.h) / 2;
+        }
+        const int rw = std::min(dst.w, kLargestRaster), rh = std::min(dst.h, kLargestRaster);
+        Cached& cached = sprites_[SpriteKey{image.sprite.name, rw, rh}];
+        if (cached.frame == 0) {
+            if (SurfacePtr picture = resources_.rasterise(*sprite, rw, rh)) {
+                cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
+                if (cached.texture) {
+                    SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
+                    SDL_SetTextureScaleMode(cached.texture.get(), SDL_ScaleModeLinear);
+                }
+            }
+            if (!cached.texture && failed_.insert(image.sprite.name).second)
+                resources_.log().error("draw: sprite \"" + image.sprite.name + "\" cannot be drawn (" + SDL_GetError() +
+                                       ")");
+        }
+        cached.frame = frame_;
+        if (!cached.texture) return;
+        SDL_SetTextureColorMod(cached.texture.get(), r, g, b);
+        SDL_SetTextureAlphaMod(cached.texture.get(), a);
+        SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
+    }
+
+    void paintText(const TextPart& text, const SDL_Rect& box, float scale) {
+        if (text.value.empty() || text.color.a <= 0) return;
+        const int pixels = std::clamp(static_cast<int>(std::lround(text.size * scale)), 1, 2000);
+        const Uint32 rgb = Uint32(channel(text.color.r)) << 16 | Uint32(channel(text.color.g)) << 8 |
+                           Uint32(channel(text.color.b));
+        Cached& cached = texts_[TextKey{text.value, pixels, text.bold, rgb, box.w, text.align}];
+        if (cached.frame == 0) renderText(cached, text, pixels, box.w);
+        cached.frame = frame_;
+        if (!cached.texture) return;
+        SDL_Rect dst{box.x, box.y + (box.h - cached.height) / 2, cached.width, cached.height};
+        if (text.align == Align::Center) dst.x += (box.w - cached.width) / 2;
+        if (text.align == Align::Right) dst.x += box.w - cached.width;
+        SDL_SetTextureAlphaMod(cached.texture.get(), channel(text.color.a));
+        SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
+    }
+
+    // Lays the wrapped lines out into one picture, each line aligned within the widest.
+    void renderText(Cached& cached, const TextPart& text, int pixels, int boxWidth) {
+        TTF_Font* font = resources_.font(pixels, text.bold);
+        if (!font) return;
+        auto measure = [font](const std::string& run) {
+            int w = 0, h = 0;
+            TTF_SizeUTF8(font, run.c_str(), &w, &h);
+            return w;
+        };
+        const SDL_Color color{channel(text.color.r), channel(text.color.g), channel(text.color.b), 255};
+        std::vector<SurfacePtr> lines;
+        int width = 0;
+        for (const std::string& line : wrapText(text.value, boxWidth, measure)) {
+            lines.emplace_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), color));
+            if (lines.back()) width = std::max(width, lines.back()->w);
+        }
+        // A line's picture can reach a pixel below the next line's top (low marks like
+        // "_" do): the block is as tall as the lowest ink, not just lines times skip.
+        const int skip = TTF_FontLineSkip(font);
+        int height = skip * static_cast<int>(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i]) height = std::max(height, static_cast<int>(i) * skip + lines[i]->h);
+        if (width <= 0 || height <= 0) return;
+        SurfacePtr block = newSurface(width, height);
+        if (!block) return;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i]) continue;
+            SDL_SetSurfaceBlendMode(lines[i].get(), SDL_BLENDMODE_NONE);
+            SDL_Rect at{0, static_cast<int>(i) * skip, lines[i]->w, lines[i]->h};
+            if (text.align == Align::Center) at.x = (width - at.w) / 2;
+            if (text.align == Align::Right) at.x = width - at.w;
+            SDL_BlitSurface(lines[i].get(), nullptr, block.get(), &at);
+        }
+        cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, block.get()));
+        if (!cached.texture) return;
+        SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
+        cached.width = width;
+        cached.height = height;
+    }
+
+    SDL_Renderer* renderer_;
+    SdlPaintResources::Impl& resources_;
+    std::map<SpriteKey, Cached> sprites_;
+    std::map<TextKey, Cached> texts_;
+    std::set<std::string> failed_;
+    long frame_ = 0;
+};
+
+SdlPaintResources::SdlPaintResources(const AssetCatalog& assets, Log& log, const std::string& fontPath)
+    : impl_(std::make_unique<Impl>(assets, log, fontPath)) {}
+SdlPaintResources::~SdlPaintResources() = default;
+void SdlPaintResources::closeFonts() { impl_->closeFonts(); }
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlPaintResources& resources)
+    : impl_(std::make_unique<Impl>(renderer, *resources.impl_)) {}
+SdlPainter::~SdlPainter() = default;
+void SdlPainter::paint(Engine& engine) { impl_->paint(engine); }
+void SdlPainter::forgetTextures() { impl_->forgetTextures(); }
+
+}  // namespace wr

@@ -1,0 +1,99 @@
+#pragma once
+// The scene painter over an SDL_Renderer: it draws the engine's scenes, keeps each
+// sprite rasterised at the size it is drawn and each text as a picture, and knows
+// nothing of windows, so that every host that has a renderer (a window's, a browser
+// canvas's, a software one for screenshots) paints the same way. SDL itself stays in
+// the .cpp files.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/desktop/sdl_text_layout.h"
+#include "platform/engine.h"
+#include "platform/services.h"
+
+struct SDL_Renderer;
+
+namespace wr {
+
+// Fonts and sprite files, shared by every painter of a host. SDL_image and SDL_ttf are
+// started by the host before the first paint; without SDL_ttf texts are not drawn.
+class SdlPaintResources {
+public:
+    // FONTPATH empty: the BIZ UD Gothic shipped with the system.
+    SdlPaintResources(const AssetCatalog& assets, Log& log, const std::string& fontPath);
+    ~SdlPaintResources();
+    SdlPaintResources(const SdlPaintResources&) = delete;
+    SdlPaintResources& operator=(const SdlPaintResources&) = delete;
+
+    // Before TTF_Quit.
+    void closeFonts();
+
+private:
+    friend class SdlPainter;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Draws the engine's scenes with one renderer and keeps that renderer's textures.
+class SdlPainter {
+public:
+    SdlPainter(SDL_Renderer* renderer, SdlPaintResources& resources);
+    ~SdlPainter();
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    // Clears the renderer and draws the current scene, then the persistent one; the
+    // caller presents.
+    void paint(Engine& engine);
+    // After a lost device the textures are gone; they are made again on the next paint.
+    void forgetTextures();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A software renderer drawing into a picture of its own, of the engine's screen size:
+// screenshots, and every picture of a headless run.
+class SdlOffscreen {
+public:
+    explicit SdlOffscreen(SdlPaintResources& resources);
+    ~SdlOffscreen();
+    SdlOffscreen(const SdlOffscreen&) = delete;
+    SdlOffscreen& operator=(const SdlOffscreen&) = delete;
+
+    // Paints the current state and writes it as a PNG.
+    bool screenshot(Engine& engine, const std::string& pngPath, std::string& error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A picture read back from a PNG, for the tests and tools that check screenshots.
+struct Rgba {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+struct PixelImage {
+    int width = 0, height = 0;
+    std::vector<Rgba> pixels;  // row by row from the top-left
+    Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+bool readPng(const std::string& path, PixelImage& image, std::string& error);
+
+// An SVG's own size as the painter learns it, from its <svg> tag alone (nothing for
+// forms it does not follow), and as SDL_image gives it by drawing the picture.
+// The two must agree for every sprite we ship, or pictures would be drawn at the wrong size.
+std::optional<std::pair<int, int>> svgSizeFromTag(const std::filesystem::path& file);
+std::optional<std::pair<int, int>> svgSizeDrawn(const std::filesystem::path& file);
+
+}  // namespace wr

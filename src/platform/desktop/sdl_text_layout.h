@@ -1,0 +1,43 @@
+#pragma once
+// Line breaking of the game's labels, and a font measure for tools and tests that lay
+// texts out as the painter does. SDL_ttf and the line-breaking library stay inside
+// sdl_text_layout.cpp.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wr {
+
+// Breaks TEXT into the lines drawn in a box MAXWIDTH pixels wide; MEASURE gives the
+// pixel width of a run of text. Lines break where Japanese typesetting allows: never
+// before a closing mark, a small kana, the long vowel mark or a middle dot, never after
+// an opening bracket, never between a number and the unit that follows it; Latin words
+// break at their spaces, which vanish at the break. "\n" always breaks. A run that
+// cannot fit a line by itself breaks between characters. MAXWIDTH 0 or less: break at
+// "\n" only.
+using TextMeasure = std::function<int(const std::string&)>;
+std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure);
+
+// A font file opened at a pixel size, measuring runs as the painter draws them.
+class FontMeasure {
+public:
+    // Null with ERROR set when the file cannot be opened. BOLD: drawn in a bold style
+    // (for a font file that has no bold face of its own).
+    static std::unique_ptr<FontMeasure> open(const std::string& path, int pixels, bool bold, std::string& error);
+    ~FontMeasure();
+    FontMeasure(const FontMeasure&) = delete;
+    FontMeasure& operator=(const FontMeasure&) = delete;
+
+    int width(const std::string& run) const;
+    // The distance from one line's top to the next one's.
+    int lineSkip() const;
+
+private:
+    struct Font;
+    explicit FontMeasure(std::unique_ptr<Font> font);
+    std::unique_ptr<Font> font_;
+};
+
+}  // namespace wr
