@@ -25,6 +25,17 @@ public:
     virtual void update(float frameTime) { (void)frameTime; }
     virtual void background() {}
     virtual void foreground() {}
+    // A key by SDL's name ("Escape", "AC Back", "Left"); true when this component
+    // handled it, and no other component sees it then.
+    virtual bool keyPressed(std::string_view key) {
+        (void)key;
+        return false;
+    }
+    // The pointer was held still for a long press at a screen pixel (origin top-left).
+    virtual void longPressed(float px, float py) {
+        (void)px;
+        (void)py;
+    }
 
     // The scene object that carries this component.
     Object& object() const { return *object_; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "platform/animator.h"
 
@@ -10,6 +11,8 @@ namespace wr {
 namespace {
 constexpr double kDueSlack = 1e-9;  // a call due at t fires in the frame whose clock reads t
 constexpr int kLifecycleRounds = 16;
+// A finger never stays quite still; moving further than this ends a long press.
+constexpr float kLongPressSlop = 12;
 
 void collectComponents(const Scene& scene, std::vector<Component*>& out) {
     for (Object* o : scene.objects())
@@ -75,6 +78,7 @@ void Engine::setScene(std::unique_ptr<Scene> scene) {
     scene_.reset();
     std::erase_if(delayed_, [](const Delayed& d) { return d.component.expired(); });
     selected_ = {};
+    press_.reset();  // a finger held through a scene change presses nothing in the new one
     scene_ = std::move(scene);
     if (!scene_) return;
     adopt(*scene_);
@@ -129,6 +133,8 @@ void Engine::frame(double dt) {
     taps_.clear();
     for (auto [x, y] : taps)
         if (Object* hit = hitTest(x, y); hit && hit->button()) press(*hit);
+    runKeys();
+    runLongPress();
 
     if (services_.mainThread) services_.mainThread->drain();
     runLifecycle();
@@ -243,6 +249,48 @@ void Engine::flushRemovals() {
 // --- Input --------------------------------------------------------------------------
 
 void Engine::queueTap(float px, float py) { taps_.emplace_back(px, py); }
+
+bool Engine::actsOnTap(const Object& object) { return object.button() && !object.button()->bindings.empty(); }
+
+void Engine::pointerDown(float px, float py) {
+    pointer_ = {px, py};
+    press_ = Press{px, py, time_, false};
+    queueTap(px, py);
+}
+
+void Engine::pointerMoved(float px, float py) {
+    pointer_ = {px, py};
+    if (press_ && std::hypot(px - press_->x, py - press_->y) > kLongPressSlop) press_.reset();
+}
+
+void Engine::pointerUp() { press_.reset(); }
+
+Engine::Cursor Engine::cursor() const {
+    if (!pointer_) return Cursor::Arrow;
+    const Object* hit = hitTest(pointer_->first, pointer_->second);
+    return hit && actsOnTap(*hit) ? Cursor::Hand : Cursor::Arrow;
+}
+
+void Engine::queueKey(std::string name) { keys_.push_back(std::move(name)); }
+
+void Engine::runKeys() {
+    auto keys = std::move(keys_);
+    keys_.clear();
+    if (background_) return;
+    for (const std::string& key : keys) {
+        for (Component* c : components()) {
+            if (c->started_ && c->object().shownInScene() && c->keyPressed(key)) break;
+        }
+    }
+}
+
+void Engine::runLongPress() {
+    if (!press_ || press_->heard || background_ || time_ + kDueSlack < press_->since + kLongPressSeconds) return;
+    press_->heard = true;
+    const float x = press_->x, y = press_->y;
+    for (Component* c : components())
+        if (c->started_ && c->object().shownInScene()) c->longPressed(x, y);
+}
 
 Object* Engine::hitTest(float px, float py) const {
     auto test = [&](const Scene& scene) -> Object* {

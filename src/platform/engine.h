@@ -67,6 +67,27 @@ public:
     // Runs a button's bindings as a tap on it would, selection included.
     void press(Object& button);
     ObjectRef selected() const { return selected_; }
+    // Whether a tap on OBJECT runs anything: a button with at least one binding.
+    static bool actsOnTap(const Object& object);
+
+    // The pointer (a mouse, or a finger on the screen), at screen pixels, origin top-left.
+    // Going down taps there, in the next frame as queueTap does; held within a few
+    // pixels of where it went down for kLongPressSeconds, it is also a long press,
+    // which every shown component hears (Component::longPressed).
+    static constexpr double kLongPressSeconds = 0.5;
+    void pointerDown(float px, float py);
+    void pointerMoved(float px, float py);
+    void pointerUp();
+    // What the mouse pointer looks like where it is: a hand over something a tap acts on.
+    enum class Cursor { Arrow, Hand };
+    Cursor cursor() const;
+
+    // Keys by SDL's names ("Escape", "AC Back", "Left", "Right"), handled in the next
+    // frame: each is offered to the shown components in tree order until one takes it.
+    // Keys pressed while the app is in the background are dropped.
+    void queueKey(std::string name);
+    // The back button of a phone, and the browser's back gesture in the web build.
+    void back() { queueKey("AC Back"); }
 
     // App lifecycle.
     void goToBackground();
@@ -108,6 +129,8 @@ private:
     void runAnimators();
     void flushRemovals();
     void runBinding(Object& button, const Binding& binding);
+    void runKeys();
+    void runLongPress();
     std::vector<Component*> liveComponents(bool startedOnly) const;
 
     const Registry& registry_;
@@ -121,6 +144,14 @@ private:
     std::vector<Delayed> delayed_;
     std::vector<Running> routines_;
     std::vector<std::pair<float, float>> taps_;
+    std::vector<std::string> keys_;
+    struct Press {
+        float x = 0, y = 0;
+        double since = 0;
+        bool heard = false;  // the long press was told
+    };
+    std::optional<Press> press_;
+    std::optional<std::pair<float, float>> pointer_;
     ObjectRef selected_;
     ScreenInfo screen_;
     double time_ = 0;

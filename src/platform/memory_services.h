@@ -82,6 +82,13 @@ public:
     std::set<std::string> known;  // empty: every name exists
 };
 
+class MemorySettings : public Settings {
+public:
+    bool soundOn() const override { return sound; }
+    void setSoundOn(bool on) override { sound = on; }
+    bool sound = true;
+};
+
 class MemorySprites : public SpriteCatalog {
 public:
     bool hasSprite(const std::string& name) const override { return known.empty() || known.count(name); }
@@ -97,6 +104,7 @@ struct MemoryHost {
     MemoryShare share;
     MemoryAudio audio;
     MemorySprites sprites;
+    MemorySettings settings;
     MainThreadQueue mainThread;
     Services services() {
         Services s;
@@ -108,6 +116,7 @@ struct MemoryHost {
         s.audio = &audio;
         s.sprites = &sprites;
         s.mainThread = &mainThread;
+        s.settings = &settings;
         return s;
     }
 };

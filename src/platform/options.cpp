@@ -48,6 +48,7 @@ std::string usage() {
            "                         load takes, default 1), reward=S (rewarded countdown,\n"
            "                         default 5), close=S (interstitial close button after S,\n"
            "                         default 1), fail=all|none, seed=N, type=T, amount=A\n"
+           "  --mute                 start with every sound off (the sound switch turns it back on)\n"
            "  --check-scenes         validate every scene file and sprite, exit 0 or 2\n"
            "exit status: 0 success; 1 a script expectation failed; 2 bad usage, script or scene\n";
 }
@@ -69,6 +70,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--check-scenes") o.checkScenes = true;
+        else if (a == "--mute") o.mute = true;
         else if (a == "--offline") o.network = 0;
         else if (a == "--online") o.network = 1;
         else if (a == "--script") { if (!value(o.script)) return false; }

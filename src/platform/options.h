@@ -14,6 +14,7 @@ struct Options {
     bool version = false;
     bool headless = false;
     bool checkScenes = false;
+    bool mute = false;  // --mute: start with every sound off
     std::string script;  // a file, "-" for standard input, empty for none
     std::string scene = "TitleScene";
     std::optional<std::pair<int, int>> screen;  // --screen WxH

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "platform/dump.h"
@@ -69,6 +70,32 @@ Component* theComponent(Engine& engine, const std::string& type, std::string& wh
     if (found.size() == 1) return found.front();
     why = found.empty() ? "no live " + type + " component" : std::to_string(found.size()) + " live " + type + " components";
     return nullptr;
+}
+
+// The centre of an object on screen, in pixels from the top-left, where a tap lands.
+std::pair<float, float> centreOf(const Object& o) {
+    const Scene* scene = o.scene();
+    const Rect r = o.layoutRect();
+    return {(r.x + r.w / 2) * scene->scale(), static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale()};
+}
+
+// The pointer down at X, Y, held for SECONDS of clock time (at least the frame of the
+// tap), and up again.
+void holdAt(ScriptHost& host, float x, float y, double seconds) {
+    Engine& engine = host.engine();
+    const double until = engine.time() + seconds;
+    engine.pointerDown(x, y);
+    host.frame();
+    while (engine.time() + 1e-9 < until) host.frame();
+    engine.pointerUp();
+}
+
+// The SDL key names a script may press; a typo is an error, not a key nobody handles.
+bool knownKey(const std::string& name) {
+    static const std::set<std::string> named = {"Escape", "AC Back", "Left",  "Right",     "Up",
+                                                "Down",   "Return",  "Space", "Backspace", "Tab"};
+    if (named.count(name)) return true;
+    return name.size() == 1 && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= '0' && name[0] <= '9'));
 }
 
 bool splitDotted(const std::string& s, std::string& left, std::string& right) {
@@ -244,11 +271,41 @@ void ScriptRunner::addBuiltins() {
     addCommand("tap", 1, 1, [&h, engine](const std::vector<std::string>& a) {
         Object* o = engine().findShown(a[0]);
         if (!o) return error(quoted(a[0]) + " is not shown");
-        const Scene* scene = o->scene();
-        const Rect r = o->layoutRect();
-        const float x = (r.x + r.w / 2) * scene->scale();
-        const float y = static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale();
-        engine().queueTap(x, y);
+        auto [x, y] = centreOf(*o);
+        engine().pointerDown(x, y);
+        h.frame();
+        engine().pointerUp();
+        return ok();
+    });
+    addCommand("hold", 2, 2, [&h, engine](const std::vector<std::string>& a) {
+        Object* o = engine().findShown(a[0]);
+        if (!o) return error(quoted(a[0]) + " is not shown");
+        double s;
+        if (!toDouble(a[1], s) || s < 0 || s > 3600) return error("hold takes seconds from 0 to 3600");
+        auto [x, y] = centreOf(*o);
+        holdAt(h, x, y, s);
+        return ok();
+    });
+    addCommand("holdat", 3, 3, [&h](const std::vector<std::string>& a) {
+        double x, y, s;
+        if (!toDouble(a[0], x) || !toDouble(a[1], y) || !toDouble(a[2], s) || s < 0 || s > 3600)
+            return error("holdat takes X Y and seconds from 0 to 3600");
+        holdAt(h, static_cast<float>(x), static_cast<float>(y), s);
+        return ok();
+    });
+    addCommand("hover", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+        Object* o = engine().findShown(a[0]);
+        if (!o) return error(quoted(a[0]) + " is not shown");
+        auto [x, y] = centreOf(*o);
+        engine().pointerMoved(x, y);
+        h.frame();
+        return ok();
+    });
+    addCommand("key", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+        if (!knownKey(a[0]))
+            return error("key takes an SDL key name (Escape, \"AC Back\", Left, Right, Up, Down, Return, Space, "
+                         "Backspace, Tab, a letter or a digit), got " + quoted(a[0]));
+        engine().queueKey(a[0]);
         h.frame();
         return ok();
     });
@@ -262,8 +319,9 @@ void ScriptRunner::addBuiltins() {
     addCommand("tapat", 2, 2, [&h, engine](const std::vector<std::string>& a) {
         double x, y;
         if (!toDouble(a[0], x) || !toDouble(a[1], y)) return error("tapat takes two numbers");
-        engine().queueTap(static_cast<float>(x), static_cast<float>(y));
+        engine().pointerDown(static_cast<float>(x), static_cast<float>(y));
         h.frame();
+        engine().pointerUp();
         return ok();
     });
     addCommand("wait", 1, 1, [&h, engine](const std::vector<std::string>& a) {
@@ -425,6 +483,19 @@ void ScriptRunner::addBuiltins() {
                                           std::fabs(gotNumber - wantNumber) <= 1e-4 * std::max(1.0, std::fabs(wantNumber)));
         if (same) return ok();
         return failed("expected " + a[0] + " = " + a[1] + ", got " + got);
+    });
+    addCommand("expect cursor", 1, 1, [engine](const std::vector<std::string>& a) {
+        if (a[0] != "hand" && a[0] != "arrow") return error("expect cursor takes hand or arrow");
+        const std::string got = engine().cursor() == Engine::Cursor::Hand ? "hand" : "arrow";
+        if (got == a[0]) return ok();
+        return failed("expected cursor " + a[0] + ", got " + got);
+    });
+    addCommand("expect sound", 1, 1, [engine](const std::vector<std::string>& a) {
+        if (a[0] != "on" && a[0] != "off") return error("expect sound takes on or off");
+        const Audio* audio = engine().services().audio;
+        const std::string got = audio && !audio->muted() ? "on" : "off";
+        if (got == a[0]) return ok();
+        return failed("expected sound " + a[0] + ", got " + got);
     });
     addCommand("expect scene", 1, 1, [engine](const std::vector<std::string>& a) {
         if (engine().sceneName() == a[0]) return ok();

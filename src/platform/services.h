@@ -131,12 +131,27 @@ public:
     virtual bool hasSound(const std::string& name) const = 0;
     // The latest clips played (Recent).
     const std::vector<std::string>& played() const { return played_.entries(); }
+    // Every sound off (the player's switch, --mute): one-shots are still asked for and
+    // listed in played(), but nobody hears them.
+    void setMuted(bool muted) { muted_ = muted; }
+    bool muted() const { return muted_; }
 
 protected:
     void remember(const std::string& clip) { played_.add(clip); }
 
 private:
     Recent played_;
+    bool muted_ = false;
+};
+
+// The player's own settings. They live apart from the progress store, so that a
+// restart or a wipe of the progress never touches them.
+class Settings {
+public:
+    virtual ~Settings() = default;
+    virtual bool soundOn() const = 0;
+    // Durable at once, like a progress write and its save.
+    virtual void setSoundOn(bool on) = 0;
 };
 
 // Which sprite names exist. The renderer draws them; the core only needs the names.
@@ -188,6 +203,7 @@ struct Services {
     SpriteCatalog* sprites = nullptr;
     Ads* ads = nullptr;
     MainThreadQueue* mainThread = nullptr;
+    Settings* settings = nullptr;
 };
 
 }  // namespace wr

@@ -3,6 +3,7 @@
 #include "room/change_action.h"
 #include "room/focus_action.h"
 #include "room/gingerman.h"
+#include "room/spot_rings.h"
 
 namespace wr {
 
@@ -13,6 +14,7 @@ void registerRoom(Registry& registry) {
     ChangeAction::describe(registry, "ChangeActionF");
     FocusAction::describe(registry);
     Gingerman::describe(registry);
+    SpotRings::describe(registry);
 }
 
 }  // namespace wr

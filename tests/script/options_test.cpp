@@ -9,7 +9,7 @@ TEST(Options, GoodCommandLines) {
     Options o;
     std::string err;
     ASSERT_TRUE(parseOptions({"--headless", "--script", "-", "--screen", "1125x2436", "--safe-area", "0,102,1125,2202",
-                              "--scene", "EndScene", "--offline"},
+                              "--scene", "EndScene", "--offline", "--mute"},
                              o, err))
         << err;
     EXPECT_TRUE(o.headless);
@@ -18,6 +18,8 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(o.safeArea, (Rect{0, 102, 1125, 2202}));
     EXPECT_EQ(o.scene, "EndScene");
     EXPECT_EQ(o.network, 0);
+    EXPECT_TRUE(o.mute);
+    EXPECT_FALSE(Options{}.mute);
 }
 
 TEST(Options, BadCommandLinesNameTheOption) {

@@ -28,6 +28,17 @@ struct Counter : Component {
     int flooded = 0;
 };
 
+// Hears keys and long presses; takes Return only, so that other keys go on.
+struct Listener : Component {
+    int32_t keys = 0, longPresses = 0;
+    bool keyPressed(std::string_view key) override {
+        if (key != "Return") return false;
+        ++keys;
+        return true;
+    }
+    void longPressed(float, float) override { ++longPresses; }
+};
+
 // The app around the engine as the runner sees it: a restart keeps the store and the
 // log, and builds a fresh engine and scene, as a new process on the same save would.
 struct TestHost : ScriptHost {
@@ -44,6 +55,9 @@ struct TestHost : ScriptHost {
             .op("Tap", &Counter::Tap, "counts a tap")
             .op("Note", &Counter::Note, "keeps a note")
             .op("Flood", &Counter::Flood, "writes numbered log lines");
+        registry.add<Listener>("Listener")
+            .state("keys", &Listener::keys, "Return presses")
+            .state("longPresses", &Listener::longPresses, "long presses heard");
         boot();
     }
     void boot() {
@@ -61,6 +75,12 @@ struct TestHost : ScriptHost {
         cover.rect().position = {-400, 0, 0};  // beside the button, not over it
         cover.setTakesTaps(true);
         cover.image().emplace().tint = {0, 0, 0, 0.5f};
+        scene->create("Listener").addComponent(registry.find("Listener")->instantiate());
+        Object& shield = scene->create("Shield");  // a button that only stops taps
+        shield.rect().size = {100, 100};
+        shield.rect().position = {0, 400, 0};
+        shield.setTakesTaps(true);
+        shield.button().emplace();
         EXPECT_TRUE(scene->resolveBindings(registry).empty());
         live->setScene(std::move(scene));
     }
@@ -151,6 +171,8 @@ TEST(ScriptRunner, BadCommandsStopTheScriptBeforeAnythingRuns) {
         {"tap\n", "t.script:1: tap takes 1 argument, got 0"},
         {"tap \"Big Button\n", "t.script:1: unterminated quote"},
         {"expect shown a b\n", "t.script:1: expect shown takes 1 argument, got 2"},
+        {"hold \"Big Button\"\n", "t.script:1: hold takes 2 arguments, got 1"},
+        {"key\n", "t.script:1: key takes 1 argument, got 0"},
     };
     for (const Case& c : cases) {
         TestHost host;
@@ -163,6 +185,51 @@ TEST(ScriptRunner, BadCommandsStopTheScriptBeforeAnythingRuns) {
     auto r = run(host, "tap Nobody\n");  // well-formed, but the object is not there
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "t.script:1: \"Nobody\" is not shown\n");
+}
+
+TEST(ScriptRunner, HoldsHoversAndPressesKeys) {
+    TestHost host;
+    auto r = run(host,
+                 "hold \"Big Button\" 0.45\n"
+                 "expect field Counter.taps 1\n"  // the press taps as it goes down
+                 "expect field Listener.longPresses 0\n"
+                 "hold \"Big Button\" 0.5\n"
+                 "expect field Counter.taps 2\n"
+                 "expect field Listener.longPresses 1\n"
+                 "hover \"Big Button\"\n"
+                 "expect cursor hand\n"
+                 "hover Shield\n"
+                 "expect cursor arrow\n"
+                 "hover Cover\n"
+                 "expect cursor arrow\n"
+                 "tap \"Big Button\"\n"  // a tap leaves the pointer where it tapped
+                 "expect cursor hand\n"
+                 "key Return\n"
+                 "key Escape\n"  // nobody takes it
+                 "expect field Listener.keys 1\n"
+                 "background\n"
+                 "key Return\n"  // nothing reaches the game in the background
+                 "foreground\n"
+                 "expect field Listener.keys 1\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    const Case wrong[] = {
+        {"key Escpae\n", "t.script:1: key takes an SDL key name"},
+        {"hold \"Big Button\" -1\n", "t.script:1: hold takes seconds from 0 to 3600"},
+        {"expect cursor pointer\n", "t.script:1: expect cursor takes hand or arrow"},
+        {"expect cursor hand\n", ""},  // no pointer yet: the arrow
+    };
+    for (const Case& c : wrong) {
+        TestHost fresh;
+        auto got = run(fresh, c.script);
+        EXPECT_EQ(got.status, *c.message ? 2 : 1) << c.script;
+        EXPECT_NE(got.err.find(*c.message ? c.message : "expected cursor hand, got arrow"), std::string::npos)
+            << c.script << " gave " << got.err;
+    }
 }
 
 TEST(ScriptRunner, RestartKeepsTheSaveAndStartsAFreshScene) {

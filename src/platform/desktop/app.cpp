@@ -8,6 +8,7 @@
 #include "platform/ad_overlay.h"
 #include "platform/assets.h"
 #include "platform/desktop/desktop_services.h"
+#include "platform/desktop/file_settings.h"
 #include "platform/desktop/sdl_host.h"
 #include "platform/desktop/sqlite_store.h"
 #include "platform/engine.h"
@@ -126,6 +127,7 @@ private:
         engine_.reset();
         ads_.reset();
         store_.reset();
+        settings_.reset();
     }
 
     // Opens the save, builds the engine and loads the first scene, as at app start.
@@ -134,6 +136,9 @@ private:
         ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return engine_ ? engine_->time() : 0.0; });
         const fs::path save = options_.save.empty() ? dataFolder_ / "progress.db" : fs::path(options_.save);
         store_ = SqliteStore::open(save, *log_);
+        // The settings are read again as at a start; --mute silences this run whatever they say.
+        settings_ = std::make_unique<FileSettings>(dataFolder_, *log_);
+        host_->audio().setMuted(options_.mute || !settings_->soundOn());
         Services services;
         services.log = log_.get();
         services.store = store_.get();
@@ -144,6 +149,7 @@ private:
         services.sprites = &catalog_;
         services.mainThread = &mainThread_;
         services.ads = ads_.get();
+        services.settings = settings_.get();
         engine_ = std::make_unique<Engine>(registry_, services);
         // A full-screen ad takes the app to the background until it closes, as on a phone.
         ads_->onCoverOpened = [this] { engine_->goToBackground(); };
@@ -193,10 +199,15 @@ private:
 
     // One frame in a window: events, the clock, the frame, drawing, pacing.
     bool windowFrame() {
+        bool pointerMoved = false;
         for (const HostEvent& e : host_->poll()) {
+            pointerMoved |= e.kind == HostEventKind::PointerMove || e.kind == HostEventKind::Tap;
             switch (e.kind) {
                 case HostEventKind::Quit: quit_ = true; break;
-                case HostEventKind::Tap: engine_->queueTap(e.x, e.y); break;
+                case HostEventKind::Tap: engine_->pointerDown(e.x, e.y); break;
+                case HostEventKind::PointerUp: engine_->pointerUp(); break;
+                case HostEventKind::PointerMove: engine_->pointerMoved(e.x, e.y); break;
+                case HostEventKind::Key: engine_->queueKey(e.key); break;
                 case HostEventKind::Background: engine_->goToBackground(); break;
                 case HostEventKind::Foreground: engine_->returnFromBackground(); break;
                 case HostEventKind::Resized: {
@@ -215,6 +226,8 @@ private:
         ads_->tick();
         engine_->frame(dt);
         overlay_->sync();
+        // The pointer's look changes when it moves or when what lies under it does.
+        if (pointerMoved || engine_->needsRedraw()) host_->setHandCursor(engine_->cursor() == Engine::Cursor::Hand);
         host_->present(*engine_);
         host_->waitForNextFrame(engine_->targetFrameRate());
         return !quit_;
@@ -245,6 +258,7 @@ private:
     std::unique_ptr<DesktopShare> share_;
     std::unique_ptr<SdlHost> host_;
     std::unique_ptr<SqliteStore> store_;
+    std::unique_ptr<FileSettings> settings_;
     MainThreadQueue mainThread_;
     SimAdSettings adSettings_;
     std::unique_ptr<SimAdNetwork> ads_;

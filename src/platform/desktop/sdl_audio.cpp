@@ -56,6 +56,7 @@ bool SdlAudio::hasSound(const std::string& name) const { return assets_.hasSound
 
 void SdlAudio::playOneShot(const std::string& clip) {
     remember(clip);
+    if (muted()) return;
     if (!mixer_) {
         if (!saidSilent_) log_.info("audio: silent (" + silentReason_ + "); one-shots are not played");
         saidSilent_ = true;

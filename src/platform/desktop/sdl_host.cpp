@@ -35,6 +35,8 @@ struct SdlHost::State {
 
     ~State() {
         offscreen.reset();
+        hand.reset();
+        arrow.reset();
         windowPainter.reset();
         renderer.reset();
         window.reset();
@@ -64,6 +66,8 @@ struct SdlHost::State {
     std::unique_ptr<SdlAudio> audio;
     int width = 0, height = 0;
     bool background = false;
+    std::unique_ptr<SDL_Cursor, void (*)(SDL_Cursor*)> hand{nullptr, SDL_FreeCursor}, arrow{nullptr, SDL_FreeCursor};
+    bool handCursor = false;
     bool repaint = false;  // the window lost its picture (exposed, device reset)
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     double nextFrame = 0;
@@ -79,6 +83,8 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& options, const Asset
         s->width = std::max(1, options.width);
         s->height = std::max(1, options.height);
     } else {
+        // A phone's back button is the game's to handle (it steps back), not the system's to quit with.
+        SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             error = SDL_GetError();
             return nullptr;
@@ -140,6 +146,24 @@ std::vector<HostEvent> SdlHost::poll() {
             case SDL_FINGERDOWN:
                 events.push_back(
                     {HostEventKind::Tap, e.tfinger.x * float(s_->width), e.tfinger.y * float(s_->height)});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                    events.push_back({HostEventKind::PointerUp});
+                break;
+            case SDL_FINGERUP: events.push_back({HostEventKind::PointerUp}); break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) {
+                    auto [x, y] = s_->toPixels(float(e.motion.x), float(e.motion.y));
+                    events.push_back({HostEventKind::PointerMove, x, y});
+                }
+                break;
+            case SDL_FINGERMOTION:
+                events.push_back(
+                    {HostEventKind::PointerMove, e.tfinger.x * float(s_->width), e.tfinger.y * float(s_->height)});
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) events.push_back({HostEventKind::Key, 0, 0, 0, 0, SDL_GetKeyName(e.key.keysym.sym)});
                 break;
             case SDL_APP_WILLENTERBACKGROUND: goBackground(true); break;
             case SDL_APP_DIDENTERFOREGROUND: goBackground(false); break;
@@ -218,6 +242,14 @@ void SdlHost::openUrl(const std::string& address) {
         return;
     }
     if (SDL_OpenURL(address.c_str()) != 0) s_->log.error("host: cannot open " + address + ": " + SDL_GetError());
+}
+
+void SdlHost::setHandCursor(bool hand) {
+    if (!s_->window || s_->handCursor == hand) return;
+    s_->handCursor = hand;
+    if (hand && !s_->hand) s_->hand.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND));
+    if (!hand && !s_->arrow) s_->arrow.reset(SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW));
+    if (SDL_Cursor* cursor = hand ? s_->hand.get() : s_->arrow.get()) SDL_SetCursor(cursor);
 }
 
 int SdlHost::width() const { return s_->width; }

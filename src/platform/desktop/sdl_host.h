@@ -23,12 +23,14 @@ struct HostOptions {
     std::string title = "Witch Room";
 };
 
-enum class HostEventKind { Tap, Quit, Background, Foreground, Resized };
+// Tap is the pointer (mouse button or finger) going down; PointerUp and PointerMove follow it.
+enum class HostEventKind { Tap, PointerUp, PointerMove, Key, Quit, Background, Foreground, Resized };
 
 struct HostEvent {
     HostEventKind kind;
-    float x = 0, y = 0;       // Tap: screen pixel, origin top-left
+    float x = 0, y = 0;       // Tap, PointerMove: screen pixel, origin top-left
     int width = 0, height = 0;  // Resized: the new screen size in pixels
+    std::string key = {};       // Key: SDL's name of the key ("Escape", "AC Back", "Left")
 };
 
 // One-shot sounds through SDL_mixer. Each one-shot takes a free channel, so a second
@@ -76,6 +78,8 @@ public:
     void showErrorDialog(const std::string& title, const std::string& text);
     void setClipboardText(const std::string& text);
     void openUrl(const std::string& address);
+    // The mouse pointer as a hand (over something to tap) or the arrow.
+    void setHandCursor(bool hand);
     int width() const;
     int height() const;
 

@@ -1,0 +1,80 @@
+// The window's events as the engine gets them: the pointer going down, moving and up,
+// and keys by SDL's names, on SDL's dummy video driver (no display needed).
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/desktop/sdl_host.h"
+#include "platform/memory_services.h"
+
+namespace wr {
+namespace {
+
+void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+SDL_Event key(SDL_Keycode sym, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat;
+    return e;
+}
+
+SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.which = which;
+    } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.which = which;
+    }
+    return e;
+}
+
+TEST(WindowEvents, PointerAndKeysReachTheEngineByName) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    MemoryLog log;
+    AssetCatalog assets;
+    HostOptions options;
+    options.width = 540;
+    options.height = 960;
+    std::string error;
+    auto host = SdlHost::create(options, assets, log, error);
+    unsetenv("SDL_VIDEODRIVER");  // read at start-up; the other tests draw without a window
+    if (!host) GTEST_SKIP() << "no dummy window here: " << error;
+    host->poll();  // whatever the window's opening sent
+
+    push(key(SDLK_ESCAPE));
+    push(key(SDLK_AC_BACK));
+    push(key(SDLK_LEFT, 1));  // a held key repeating is not another press
+    push(key(SDLK_RIGHT));
+    push(mouse(SDL_MOUSEMOTION, 100, 200));
+    push(mouse(SDL_MOUSEBUTTONDOWN, 100, 200));
+    push(mouse(SDL_MOUSEBUTTONUP, 100, 200));
+    push(mouse(SDL_MOUSEMOTION, 5, 5, SDL_TOUCH_MOUSEID));  // a finger's copy as a mouse
+    std::vector<std::string> got;
+    for (const HostEvent& e : host->poll()) {
+        switch (e.kind) {
+            case HostEventKind::Key: got.push_back("key " + e.key); break;
+            case HostEventKind::Tap: got.push_back("down " + std::to_string(int(e.x)) + "," + std::to_string(int(e.y))); break;
+            case HostEventKind::PointerMove:
+                got.push_back("move " + std::to_string(int(e.x)) + "," + std::to_string(int(e.y)));
+                break;
+            case HostEventKind::PointerUp: got.push_back("up"); break;
+            default: break;
+        }
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{"key Escape", "key AC Back", "key Right", "move 100,200", "down 100,200",
+                                             "up"}));
+    host->setHandCursor(true);  // without a real mouse it changes nothing, and never fails
+    host->setHandCursor(false);
+}
+
+}  // namespace
+}  // namespace wr
