@@ -164,6 +164,29 @@ public:
     }
 };
 
+// The player's settings (the sound switch), in localStorage beside the saves.
+class PageSettings : public Settings {
+public:
+    PageSettings(KeyValueStorage& storage, Log& log) : storage_(storage), log_(log) {
+        std::optional<std::string> value;
+        std::string why;
+        if (storage_.get(kKey, value, why) && value) sound_ = *value != "sound=off";
+    }
+    bool soundOn() const override { return sound_; }
+    void setSoundOn(bool on) override {
+        sound_ = on;
+        std::string why;
+        if (!storage_.set(kKey, on ? "sound=on" : "sound=off", why))
+            log_.error("settings: cannot keep the sound switch in the browser's storage (" + why + ")");
+    }
+
+private:
+    static constexpr const char* kKey = "witchroom.settings";
+    KeyValueStorage& storage_;
+    Log& log_;
+    bool sound_ = true;
+};
+
 std::string dateStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -197,7 +220,10 @@ public:
     void animationFrame() {
         for (const HostEvent& e : host_->poll()) {
             switch (e.kind) {
-                case HostEventKind::Tap: engine_->queueTap(e.x, e.y); break;
+                case HostEventKind::Tap: engine_->pointerDown(e.x, e.y); break;
+                case HostEventKind::PointerUp: engine_->pointerUp(); break;
+                case HostEventKind::PointerMove: engine_->pointerMoved(e.x, e.y); break;
+                case HostEventKind::Key: engine_->queueKey(e.key); break;
                 case HostEventKind::Resized: applyScreen(); break;
                 // The page's visibility, not SDL's window, says whether the tab is behind another.
                 case HostEventKind::Background:
@@ -292,12 +318,15 @@ private:
         engine_.reset();
         ads_.reset();
         store_.reset();
+        settings_.reset();
     }
 
     bool boot(const std::string& scene, std::string& error) {
         registry_.appStarted();
         ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return engine_ ? engine_->time() : 0.0; });
         store_ = WebStore::open(storage_, options_.save, log_, dateStamp);
+        settings_ = std::make_unique<PageSettings>(storage_, log_);
+        host_->audio().setMuted(options_.mute || !settings_->soundOn());
         Services services;
         services.log = &log_;
         services.store = store_.get();
@@ -308,6 +337,7 @@ private:
         services.sprites = &catalog_;
         services.mainThread = &mainThread_;
         services.ads = ads_.get();
+        services.settings = settings_.get();
         engine_ = std::make_unique<Engine>(registry_, services);
         ads_->onCoverOpened = [this] { engine_->goToBackground(); };
         ads_->onCoverClosed = [this] { engine_->returnFromBackground(); };
@@ -356,6 +386,7 @@ private:
     LocalStorage storage_;
     std::unique_ptr<SdlHost> host_;
     std::unique_ptr<WebStore> store_;
+    std::unique_ptr<PageSettings> settings_;
     MainThreadQueue mainThread_;
     SimAdSettings adSettings_;
     std::unique_ptr<SimAdNetwork> ads_;
