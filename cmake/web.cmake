@@ -86,7 +86,7 @@ set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SIT
                       LINK_DEPENDS "${web_assets};${web_fonts}")
 target_link_options(witchroom PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   # SDL's own browser code calls these two of emscripten's helpers (read from a file:
   # their names start with '$', which no shell may see).

@@ -23,6 +23,10 @@
     ready,
     log: [],
     version: build.version,
+    // The longest frame of the game's own work since the last call, in ms (for ./bench).
+    longestFrame: () => (window.Module && Module._wr_longest_frame_ms ? Module._wr_longest_frame_ms() : 0),
+    // The WebAssembly memory in bytes.
+    wasmBytes: () => (window.Module && Module.HEAP8 ? Module.HEAP8.length : 0),
     run(line) {
       return ready.then(() => Module.ccall('wr_run', 'string', ['string'], [String(line)]));
     },
@@ -181,6 +185,7 @@
       return;
     }
     statusLine.textContent = '準備中…';
+    api.downloadedAt = performance.now();
     const args = [];
     if (params.get('save')) args.push('--save', params.get('save'));
     if (params.get('ads')) args.push('--ads', params.get('ads'));
@@ -199,6 +204,7 @@
       wrOpen: openLink,
       wrShare: share,
       wrReady() {
+        api.readyAt = performance.now();  // from the navigation's start, for ./bench
         loading.style.display = 'none';
         resolveReady();
       },
@@ -211,7 +217,9 @@
         fail('ゲームが止まりました。ページを読み込み直してください。', false);
         rejectReady(new Error(String(what)));
       },
+      preRun: [() => { api.startedAt = performance.now(); }],
       postRun: [() => {
+        api.mainDoneAt = performance.now();
         if (!Module._wr_set_safe_insets) return;
         safeInsets();
         window.addEventListener('resize', safeInsets);

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "game/components.h"
 #include "platform/ad_overlay.h"
@@ -235,7 +236,12 @@ public:
         const double dt = std::clamp(now - lastTime_, 0.0, kLongestFrame);
         lastTime_ = now;
         step(dt, true);
+        // The game's own work in this frame, for ./bench: the browser's wait for vsync is not in it.
+        longestFrame_ = std::max(longestFrame_, wr_js_now() - now);
     }
+
+    // The longest animation frame's work since the last call, in milliseconds.
+    double takeLongestFrame() { return std::exchange(longestFrame_, 0.0) * 1000.0; }
 
     void setBackground(bool background) {
         if (background == background_) return;
@@ -395,6 +401,7 @@ private:
     std::unique_ptr<ScriptRunner> runner_;
     std::array<double, 4> insets_{0, 0, 0, 0};
     double lastTime_ = 0;
+    double longestFrame_ = 0;
     bool background_ = false;
     bool announced_ = false;
     bool failed_ = false;
@@ -417,6 +424,8 @@ EMSCRIPTEN_KEEPALIVE const char* wr_run(const char* line) {
     answer = wr::gApp ? wr::gApp->run(line ? line : "") : std::string("error: the game has not started");
     return answer.c_str();
 }
+
+EMSCRIPTEN_KEEPALIVE double wr_longest_frame_ms() { return wr::gApp ? wr::gApp->takeLongestFrame() : 0.0; }
 
 EMSCRIPTEN_KEEPALIVE void wr_set_background(int background) {
     if (wr::gApp) wr::gApp->setBackground(background != 0);
