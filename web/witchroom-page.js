@@ -141,7 +141,10 @@
       if (picture) {
         try {
           const bytes = Module.FS.readFile(picture);
-          files = [new File([bytes], picture.split('/').pop(), { type: type || 'image/jpeg' })];
+          // The browser checks a shared file's type against its name: the type the
+          // picture really has, whatever the share action was told.
+          const real = { jpg: 'image/jpeg', jpeg: 'image/jpeg', png: 'image/png' }[picture.split('.').pop().toLowerCase()];
+          files = [new File([bytes], picture.split('/').pop(), { type: real || type })];
         } catch (e) { files = []; }
       }
       if (navigator.share) {

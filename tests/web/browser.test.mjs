@@ -205,4 +205,70 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     assert.equal(log.filter((l) => l.includes('newer version (format 7)')).length, 1, log.join('\n'));
     await context.close();
   });
+  test('a tab in the background is the app in the background, and its return brings the interstitial', async () => {
+    const context = await freshContext();
+    const page = await openGame(context, server.address, '?save=background&scene=GameScene&ads=load=0.5');
+    await new Promise((r) => setTimeout(r, 1500));  // the interstitial has loaded
+    const visibility = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await visibility(true);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(await run(page, 'expect ad NONE'), 'ok', 'nothing shows while the tab is hidden');
+    await visibility(false);
+    await until(page, 'expect ad interstitial', 5);
+    await context.close();
+  });
+
+  test('links open in a new tab; the share uses the share sheet with the picture, else the clipboard', async () => {
+    const context = await freshContext();
+    await context.overridePermissions(server.address.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write',
+      'clipboard-sanitized-write']);
+    const page = await openGame(context, server.address, '?save=links');
+    // No tab really opens: the addresses are outside this machine.
+    await page.evaluate(() => {
+      window.opened = [];
+      window.open = (...args) => { window.opened.push(args); return {}; };
+    });
+    await touch(page, 'btnPrivacy');
+    await page.waitForFunction(() => window.opened.length === 1, { timeout: 5000 });
+    const [address, target] = await page.evaluate(() => window.opened[0]);
+    assert.equal(target, '_blank');
+    assert.match(address, /^https?:/);
+
+    await page.goto(server.address + '?save=links&scene=EndScene', { waitUntil: 'load' });
+    await page.evaluate(() => window.witchroom.ready);
+    await page.bringToFront();
+    await page.evaluate(() => { delete Navigator.prototype.share; navigator.share = undefined; });
+    await touch(page, 'btnShare');
+    await page.waitForFunction(() => document.getElementById('note').textContent.includes('クリップボード'), { timeout: 5000 });
+    assert.match(await page.evaluate(() => navigator.clipboard.readText()), /魔女の部屋からの脱出/);
+
+    await page.evaluate(() => {
+      window.shared = null;
+      navigator.canShare = () => true;
+      navigator.share = async (data) => { window.shared = { text: data.text, files: (data.files || []).map((f) => [f.name, f.type, f.size]) }; };
+    });
+    await touch(page, 'btnShare');
+    await page.waitForFunction(() => window.shared !== null, { timeout: 5000 });
+    const shared = await page.evaluate(() => window.shared);
+    assert.match(shared.text, /魔女の部屋からの脱出/);
+    assert.equal(shared.files.length, 1);
+    assert.equal(shared.files[0][0], 'thornbrook_award.jpg');
+    assert.equal(shared.files[0][1], 'image/jpeg');
+    assert.ok(shared.files[0][2] > 1000);
+    await context.close();
+  });
+
+  test('a bad setting in the address is said on the page, not played over', async () => {
+    const context = await freshContext();
+    const page = await context.newPage();
+    await page.goto(server.address + '?ads=fill=3', { waitUntil: 'load' });
+    const why = await page.evaluate(() => window.witchroom.ready.then(() => 'started', (e) => e.message));
+    assert.match(why, /bad value for --ads/);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display), 'flex');
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /始められませんでした/);
+    await context.close();
+  });
 });
