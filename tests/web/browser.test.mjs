@@ -271,4 +271,54 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     assert.match(await page.evaluate(() => document.getElementById('status').textContent), /始められませんでした/);
     await context.close();
   });
+  test('the notch\'s insets fit the bars, and a turn of the phone lays the canvas out anew', async () => {
+    const context = await freshContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    // A notched phone: what env(safe-area-inset-*) gives there, 47 CSS pixels on top, 34 below.
+    await page.evaluateOnNewDocument(() => {
+      document.addEventListener('DOMContentLoaded', () => {
+        document.getElementById('safe').style.padding = '47px 0px 34px 0px';
+      });
+    });
+    await page.goto(server.address + '?save=notch', { waitUntil: 'load' });
+    await page.evaluate(() => window.witchroom.ready);
+    const top = ((844 - 47) / 844).toFixed(6), bottom = (34 / 844).toFixed(6);
+    assert.equal(await run(page, `expect anchors UITop 0 ${top} 1 ${top}`), 'ok');
+    assert.equal(await run(page, `expect anchors UIBottom 0 ${bottom} 1 ${bottom}`), 'ok');
+    assert.deepEqual(objectNamed(await dump(page), 'BgFill').screenRect, [0, 0, 1170, 2532]);
+
+    await page.setViewport({ ...phone, width: 844, height: 390 });
+    await page.waitForFunction(() => document.getElementById('canvas').width === 844 * 3, { timeout: 5000 });
+    await new Promise((r) => setTimeout(r, 200));
+    assert.deepEqual(objectNamed(await dump(page), 'BgFill').screenRect, [0, 0, 2532, 1170]);
+    await context.close();
+  });
+
+  test('storage the browser refuses leaves the game playing from memory, and the page says so', async () => {
+    const context = await freshContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('denied', 'SecurityError'); } });
+    });
+    await page.goto(server.address + '?save=private&scene=GameScene', { waitUntil: 'load' });
+    await page.evaluate(() => window.witchroom.ready);
+    assert.match(await page.evaluate(() => document.getElementById('note').textContent), /保存できません/);
+    const log = await page.evaluate(() => window.witchroom.log);
+    assert.equal(log.filter((l) => l.includes("browser's storage cannot be used")).length, 1, log.join('\n'));
+    assert.deepEqual(await runAll(page, ['tap objBtnUP_baket', 'tap objBtnGet_backet01', 'expect store item_backet01 1']),
+      ['ok', 'ok', 'ok']);
+    await context.close();
+  });
+
+  test('a browser without WebAssembly is told so in Japanese', async () => {
+    const context = await freshContext();
+    const page = await context.newPage();
+    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+    await page.goto(server.address, { waitUntil: 'load' });
+    assert.equal(await page.evaluate(() => window.witchroom.ready.then(() => 'started', (e) => e.message)), 'no WebAssembly');
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /WebAssembly に対応していない/);
+    await context.close();
+  });
 });

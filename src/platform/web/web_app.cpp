@@ -75,6 +75,17 @@ EM_JS(void, wr_js_ready, (), {
 EM_JS(void, wr_js_failed, (const char* text), {
     if (Module.wrFailed) Module.wrFailed(UTF8ToString(text));
 });
+// The notch's insets in CSS pixels (left, top, right, bottom), from the page's
+// env(safe-area-inset-*) as its #safe element's padding holds them.
+EM_JS(void, wr_js_safe_insets, (double* out), {
+    const safe = document.getElementById('safe');
+    const style = safe ? getComputedStyle(safe) : null;
+    const px = (v) => parseFloat(v) || 0;
+    HEAPF64[(out >> 3) + 0] = style ? px(style.paddingLeft) : 0;
+    HEAPF64[(out >> 3) + 1] = style ? px(style.paddingTop) : 0;
+    HEAPF64[(out >> 3) + 2] = style ? px(style.paddingRight) : 0;
+    HEAPF64[(out >> 3) + 3] = style ? px(style.paddingBottom) : 0;
+});
 EM_JS(double, wr_js_now, (), {
     return performance.now() / 1000;
 });
@@ -214,6 +225,8 @@ public:
         hostOptions.height = std::max(1, static_cast<int>(cssHeight));
         host_ = SdlHost::create(hostOptions, catalog_, log_, error);
         if (!host_) return false;
+        // The first scene fits its bars as it is built: the insets must be known before.
+        wr_js_safe_insets(insets_.data());
         return boot(options_.scene, error);
     }
 
