@@ -4,9 +4,11 @@
 // newer saves in localStorage.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import os from 'node:os';
 import path from 'node:path';
-import { dump, launch, openGame, phone, run, serve, sourceDir } from './support.mjs';
+import { dump, launch, openGame, phone, run, serve, siteDir, sourceDir } from './support.mjs';
 
 let server;
 let browser;
@@ -320,5 +322,58 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     assert.equal(await page.evaluate(() => window.witchroom.ready.then(() => 'started', (e) => e.message)), 'no WebAssembly');
     assert.match(await page.evaluate(() => document.getElementById('status').textContent), /WebAssembly に対応していない/);
     await context.close();
+  });
+  test('a new build replaces the kept one whole, on the visit after it was downloaded', async () => {
+    // A copy of the site that can be rebuilt under the running server.
+    const scratch = mkdtempSync(path.join(os.tmpdir(), 'witchroom-web-'));
+    const site = path.join(scratch, 'site');
+    const page0 = path.join(scratch, 'page');
+    cpSync(siteDir, site, { recursive: true });
+    cpSync(path.join(sourceDir, 'web'), page0, { recursive: true });
+    const stamp = () => execFileSync('/usr/bin/python3', [path.join(sourceDir, 'scripts/web-page'), '--page', page0,
+      '--site', site]);
+    stamp();
+    const copy = await serve(site);
+    const context = await freshContext();
+    try {
+      const page = await openGame(context, copy.address, '?save=update');
+      await page.evaluate(() => navigator.serviceWorker.ready);
+      const first = await page.evaluate(() => window.witchroom.version);
+
+      // The next build: the page's script changed, so the version and the worker change.
+      const script = path.join(page0, 'witchroom-page.js');
+      writeFileSync(script, readFileSync(script, 'utf8') + '\nwindow.WR_NEXT_BUILD = true;\n');
+      stamp();
+      // This visit still runs the kept version, whole, while the new one is gathered.
+      await page.reload({ waitUntil: 'load' });
+      await page.evaluate(() => window.witchroom.ready);
+      assert.equal(await page.evaluate(() => window.witchroom.version), first);
+      assert.equal(await page.evaluate(() => window.WR_NEXT_BUILD === true), false);
+      await page.waitForFunction(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        return !!(registration && registration.waiting);
+      }, { timeout: 20000, polling: 200 });
+      await page.close();
+
+      // The next visit: the new version, every file of it, also with the network cut.
+      const next = await context.newPage();
+      await next.setViewport(phone);
+      await next.goto(copy.address + '?save=update', { waitUntil: 'load' });
+      await next.evaluate(() => window.witchroom.ready);
+      const second = await next.evaluate(() => window.witchroom.version);
+      assert.notEqual(second, first);
+      assert.equal(await next.evaluate(() => window.WR_NEXT_BUILD === true), true);
+      await next.setOfflineMode(true);
+      await next.reload({ waitUntil: 'load' });
+      await next.evaluate(() => window.witchroom.ready);
+      assert.equal(await next.evaluate(() => window.witchroom.version), second);
+      assert.deepEqual(await next.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('witchroom-'))),
+        ['witchroom-' + second], 'the old version is gone whole');
+      await next.setOfflineMode(false);
+    } finally {
+      await context.close();
+      copy.close();
+      rmSync(scratch, { recursive: true, force: true });
+    }
   });
 });
