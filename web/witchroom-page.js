@@ -73,9 +73,13 @@
     statusLine.textContent = '読み込み中… ' + Math.floor(share * 100) + '%';
   }
 
+  let compiled = null;  // the game's WebAssembly, compiled while it downloads
+
   async function download(name) {
     const response = await fetch(name);
     if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
+    if (name.endsWith('.wasm') && WebAssembly.compileStreaming)
+      compiled = WebAssembly.compileStreaming(response.clone()).catch(() => null);
     const parts = [];
     let length = 0;
     if (response.body && response.body.getReader) {
@@ -197,6 +201,14 @@
       canvas,
       arguments: args,
       wasmBinary: files['witchroom.wasm'].buffer,
+      // The module compiled during the download, else compiled now from the bytes.
+      instantiateWasm(imports, done) {
+        Promise.resolve(compiled)
+          .then((module) => module || WebAssembly.compile(files['witchroom.wasm']))
+          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+          .catch((e) => Module.onAbort(e));
+        return {};
+      },
       getPreloadedPackage: () => files['witchroom.data'].buffer,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
