@@ -1,6 +1,7 @@
 #include "ads/ad_inter_management.h"
 
 #include "ads/ad_events.h"
+#include "platform/engine.h"
 
 namespace wr {
 
@@ -12,8 +13,17 @@ std::vector<std::string> AdInterManagement::requestDevices() const {
 
 void AdInterManagement::start() { RequestInterstitial(); }
 
+void AdInterManagement::update(float) {
+    if (replaceClosed_) {
+        replaceClosed_ = false;
+        RequestInterstitial();
+    }
+    if (waitForNetwork_ && services().system->networkReachable()) RequestInterstitial();
+}
+
 void AdInterManagement::RequestInterstitial() {
     if (!services().ads) return;
+    waitForNetwork_ = false;
     interstitial.reset();  // releases the current ad
     interstitial = services().ads->createInterstitial(strAndroidunitId);
     interstitial->onLoaded = ads::handlerOf(*this, &AdInterManagement::HandleInterstitialLoaded);
@@ -31,10 +41,11 @@ void AdInterManagement::background() {
 
 void AdInterManagement::foreground() {
     log().info("<color=red>復帰した</color>");
-    if (_isRewarding || returnIsOurs_) {
-        returnIsOurs_ = false;
+    if (ours_ != Ours::No) {
+        if (ours_ == Ours::Closed) ours_ = Ours::No;
         return;
     }
+    if (_isRewarding) return;
     if (services().system->networkReachable()) {
         log().info(ads::kConnected);
         objPanelWait.show();
@@ -46,10 +57,16 @@ void AdInterManagement::foreground() {
 }
 
 void AdInterManagement::ShowAdInter() {
+    if (ours_ == Ours::OnScreen) {
+        // Already on screen, so not ready to show; a new request would release it unclosed.
+        log().info("Interstitial is not ready yet.");
+        return;
+    }
     if (interstitial && interstitial->isLoaded()) {
         objPanelWait.hide();
-        returnIsOurs_ = true;
         interstitial->show();
+        // A show the network refuses leaves the ad loaded and nothing on screen.
+        ours_ = interstitial->isLoaded() ? Ours::No : Ours::OnScreen;
         return;
     }
     log().info("Interstitial is not ready yet.");
@@ -67,13 +84,17 @@ void AdInterManagement::HandleInterstitialLoaded() { log().info("HandleInterstit
 
 void AdInterManagement::HandleInterstitialFailedToLoad(const std::string& message) {
     log().info("HandleInterstitialFailedToLoad event received with message: " + message);
+    if (!services().system->networkReachable()) waitForNetwork_ = true;
 }
 
 void AdInterManagement::HandleInterstitialOpened() { log().info("HandleInterstitialOpened event received"); }
 
 void AdInterManagement::HandleInterstitialClosed() {
     log().info("HandleInterstitialClosed event received");
-    RequestInterstitial();
+    // Networks tell of the close before or after the app's return; whichever comes second ends our ad.
+    if (ours_ != Ours::No) ours_ = engine().inBackground() ? Ours::Closed : Ours::No;
+    // This handler runs inside the closed ad's own callback; it is released after the handler returns.
+    replaceClosed_ = true;
 }
 
 void AdInterManagement::HandleInterstitialLeftApplication() {

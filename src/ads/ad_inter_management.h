@@ -22,6 +22,7 @@ public:
     std::vector<std::string> testDevices;
 
     void start() override;
+    void update(float frameTime) override;
     void background() override;
     void foreground() override;
     void ShowAdInter();
@@ -38,9 +39,15 @@ public:
 private:
     void RequestInterstitial();
     std::unique_ptr<InterstitialAd> interstitial;
-    // Set while our own interstitial is on screen: closing it is a return too, and that
-    // return must not bring the wait panel and the next interstitial.
-    bool returnIsOurs_ = false;
+    // Our own interstitial: on screen, or closed while the app is still away. The returns
+    // while it shows and the one that ends it are part of it: they bring no wait panel
+    // and no next ad, and a show request meanwhile must not release it.
+    enum class Ours { No, OnScreen, Closed };
+    Ours ours_ = Ours::No;
+    // The close handler has run: the closed ad is replaced once the handler has returned.
+    bool replaceClosed_ = false;
+    // The last load failed for want of the network: it loads again once the network is back.
+    bool waitForNetwork_ = false;
 };
 
 }  // namespace wr

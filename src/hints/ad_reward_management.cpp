@@ -17,14 +17,37 @@ std::string formatRewardAmount(double amount) {
 void AdRewardManagement::start() {
     if (!services().system->networkReachable()) {
         log().info(ads::kNotConnected);
+        waitForNetwork_ = true;  // no video in this scene until the network comes back
         return;
     }
     log().info(ads::kConnected);
     invoke("CreateAndLoadRewardedAd", 1.0);
 }
 
+void AdRewardManagement::update(float) {
+    if (replaceClosed_) {
+        replaceClosed_ = false;
+        CreateAndLoadRewardedAd();
+    }
+    if (!waitForNetwork_ && !retryAt_) return;
+    if (!services().system->networkReachable()) {
+        waitForNetwork_ = true;
+        return;
+    }
+    if (waitForNetwork_ || engine().time() + 1e-9 >= *retryAt_) loadAgain();
+}
+
+void AdRewardManagement::loadAgain() {
+    waitForNetwork_ = false;
+    retryAt_.reset();
+    if (!loading_ && !ready()) CreateAndLoadRewardedAd();
+}
+
 void AdRewardManagement::CreateAndLoadRewardedAd() {
     if (!services().ads) return;
+    waitForNetwork_ = false;
+    retryAt_.reset();
+    loading_ = true;
     rewardedAd = services().ads->createRewarded(strAndroidunitId);
     rewardedAd->onLoaded = ads::handlerOf(*this, &AdRewardManagement::HandleRewardedAdLoaded);
     rewardedAd->onFailedToLoad = ads::handlerOf(*this, &AdRewardManagement::HandleRewardedAdFailedToLoad);
@@ -36,23 +59,31 @@ void AdRewardManagement::CreateAndLoadRewardedAd() {
 }
 
 void AdRewardManagement::ShowRewardedAd() {
-    if (rewardedAd && rewardedAd->isLoaded()) {
+    if (ready()) {
         rewardedAd->show();
+        // On a phone that covers the game at once the trip has begun (and cleared the flag);
+        // the return that ends the video must not bring an interstitial.
+        if (!rewardedAd->isLoaded()) AdInterManagement::_isRewarding = true;
         return;
     }
     log().info("Rewarded ad is not ready yet");
 }
 
-void AdRewardManagement::HandleRewardedAdLoaded() { log().info("HandleRewardedAdLoaded event received"); }
+void AdRewardManagement::HandleRewardedAdLoaded() {
+    loading_ = false;
+    log().info("HandleRewardedAdLoaded event received");
+}
 
 void AdRewardManagement::HandleRewardedAdFailedToLoad(const std::string& message) {
+    loading_ = false;
+    retryAt_ = engine().time() + kRetrySeconds;
     log().info("HandleRewardedAdFailedToLoad event received with message: " + message);
 }
 
 // A video on screen takes the app to the background and back. Going to the background
-// clears the interstitial's flag, so it is set again by the events that arrive while
-// the video plays (phones send the opening before or after the pause): the return that
-// ends the video then shows no interstitial to a player who has just watched one.
+// clears the interstitial's flag, so it is set again by the events of the video (phones
+// send the opening before or after the pause): the return that ends the video then
+// shows no interstitial to a player who has just watched one.
 void AdRewardManagement::HandleRewardedAdOpening() {
     AdInterManagement::_isRewarding = true;
     log().info("HandleRewardedAdOpening event received");
@@ -71,7 +102,8 @@ void AdRewardManagement::HandleUserEarnedReward(const Reward& reward) {
 
 void AdRewardManagement::HandleRewardedAdClosed() {
     log().info("HandleRewardedAdClosed event received");
-    CreateAndLoadRewardedAd();
+    // This handler runs inside the closed ad's own callback; it is replaced after the handler returns.
+    replaceClosed_ = true;
 }
 
 }  // namespace wr

@@ -21,12 +21,16 @@ void HintAction::HintClose() {
 
 void HintAction::HintPlay(int hintNo) {
     if (hintNo >= 0 && hintNo < kHints) objTextHint.setText(strHint[static_cast<size_t>(hintNo)]);
-    if (auto driver = adRewardManagement.lock()) driver->ShowRewardedAd();
+    playVideo();
     services().analytics->custom("RewardPlay");
 }
 
-void HintAction::RewardPlay() {
-    if (auto driver = adRewardManagement.lock()) driver->ShowRewardedAd();
+void HintAction::RewardPlay() { playVideo(); }
+
+void HintAction::playVideo() {
+    auto driver = adRewardManagement.lock();
+    if (!driver || !driver->ready()) objTextMesse.setText(kVideoNotReady);
+    if (driver) driver->ShowRewardedAd();
 }
 
 void HintAction::HintSet(std::string hintName) {

@@ -15,6 +15,8 @@ class HintAction : public Component {
 public:
     static constexpr int kHints = 32;
     static constexpr const char* kPrompt = "動画を視聴して\nヒントを見ますか？";
+    // Written over the prompt when a hint is asked for and no video is ready to show.
+    static constexpr const char* kVideoNotReady = "動画の準備中です。しばらくしてからもう一度お試しください。";
 
     ObjectRef objPanelHint;
     ObjectRef objPanelHintStr;
@@ -31,6 +33,8 @@ public:
     void HintSet(std::string hintName);
 
 private:
+    // Asks for the video; without one ready, tells the player so instead of doing nothing.
+    void playVideo();
     std::weak_ptr<AdRewardManagement> adRewardManagement;
 };
 

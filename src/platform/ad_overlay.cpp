@@ -66,9 +66,16 @@ AdOverlay::AdOverlay(Engine& engine, SimAdNetwork& network) : engine_(engine), n
     close_ = close.shared_from_this();
 }
 
+bool AdOverlay::tap(float px, float py) {
+    if (network_.cover() == SimAdNetwork::Cover::None) return false;
+    auto close = close_.lock();
+    if (close && engine_.hitTest(px, py) == close.get()) network_.closeCover();
+    return true;
+}
+
 void AdOverlay::sync() {
     // Phones' ad SDKs put banners inside the safe area: under a notch, not behind it.
-    const ScreenInfo& screen = engine_.screen();
+    const ScreenInfo& screen = engine_.gameScreen();
     const float h = static_cast<float>(std::max(1, screen.height));
     const float topEdge = (screen.safeArea.y + screen.safeArea.h) / h, bottomEdge = screen.safeArea.y / h;
     for (auto [banner, edge] : {std::pair{top_, topEdge}, std::pair{bottom_, bottomEdge}}) {
@@ -88,9 +95,10 @@ void AdOverlay::sync() {
     cover_.setShown(cover != SimAdNetwork::Cover::None);
     close_.setShown(network_.closable());
     if (cover == SimAdNetwork::Cover::Rewarded) {
-        const double left = network_.countdown();
-        countdown_.setText(left > 0 ? "報酬まであと " + std::to_string(static_cast<int>(std::ceil(left))) + " 秒"
-                                    : "報酬を獲得しました");
+        // Whole seconds left, counted as a clock's face does: a frame's rounding error
+        // does not keep "5" up once a second has gone.
+        const int left = static_cast<int>(std::ceil(network_.countdown() - 1e-6));
+        countdown_.setText(left > 0 ? "報酬まであと " + std::to_string(left) + " 秒" : "報酬を獲得しました");
     } else {
         countdown_.setText(cover == SimAdNetwork::Cover::Interstitial ? "広告" : "");
     }

@@ -14,6 +14,9 @@ public:
     AdOverlay(Engine& engine, SimAdNetwork& network);
     // Once per frame, after the network's tick: brings the objects in line with the network.
     void sync();
+    // A touch while a full-screen ad is up is the ad's, not the sleeping game's: its close
+    // button closes it, the rest of the cover takes it. False when no ad covers the game.
+    bool tap(float px, float py);
 
     static constexpr const char* kCover = "AdCover";
     static constexpr const char* kClose = "AdClose";

@@ -15,7 +15,7 @@ ObjectRef Component::find(std::string_view name) const {
 ObjectRef Component::selectedObject() const { return engine_->selected(); }
 void Component::loadScene(const std::string& name) { engine_->loadScene(name); }
 void Component::setTargetFrameRate(int framesPerSecond) { engine_->setTargetFrameRate(framesPerSecond); }
-ScreenInfo Component::screen() const { return engine_->screen(); }
+ScreenInfo Component::screen() const { return engine_->gameScreen(); }
 void Component::keepAcrossScenes() {
     if (object_) engine_->keepAcrossScenes(*object_);
 }

@@ -63,6 +63,7 @@ public:
     ObjectRef selectedObject() const;
     void loadScene(const std::string& name);
     void setTargetFrameRate(int framesPerSecond);
+    // The screen the game lays itself out on (a portrait frame on wide screens).
     ScreenInfo screen() const;
     // Keeps this component's object alive across scene loads.
     void keepAcrossScenes();

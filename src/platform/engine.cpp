@@ -42,7 +42,7 @@ void Engine::adopt(Scene& scene) {
     scene.engine_ = this;
     for (Object* o : scene.objects())
         for (auto& c : o->components()) c->engine_ = this;
-    scene.setScreen(screen_.width, screen_.height);
+    scene.setScreen(screen_.width, screen_.height, frame_);
 }
 
 const std::string& Engine::sceneName() const {
@@ -115,16 +115,34 @@ std::vector<Component*> Engine::components() const {
     return out;
 }
 
+Rect portraitFrame(int width, int height) {
+    width = std::max(1, width);
+    height = std::max(1, height);
+    const auto widest = static_cast<int>(static_cast<float>(height) * kWidestGameAspect);
+    if (width <= widest) return Rect{0, 0, float(width), float(height)};
+    return Rect{float((width - widest) / 2), 0, float(widest), float(height)};
+}
+
+// The parts of the safe area beside the frame lie outside the game (a landscape notch
+// usually does); the rest is moved into the frame's own pixels.
 void Engine::setScreen(const ScreenInfo& screen) {
     screen_ = screen;
-    if (scene_) scene_->setScreen(screen.width, screen.height);
-    persistent_->setScreen(screen.width, screen.height);
+    frame_ = portraitFrame(screen.width, screen.height);
+    game_.width = static_cast<int>(frame_.w);
+    game_.height = static_cast<int>(frame_.h);
+    const Rect& safe = screen.safeArea;
+    const float left = std::clamp(safe.x, frame_.x, frame_.x + frame_.w);
+    const float right = std::clamp(safe.x + safe.w, left, frame_.x + frame_.w);
+    game_.safeArea = Rect{left - frame_.x, safe.y, right - left, safe.h};
+    if (scene_) scene_->setScreen(screen.width, screen.height, frame_);
+    persistent_->setScreen(screen.width, screen.height, frame_);
     redraw_ = true;
 }
 
 // --- The frame ----------------------------------------------------------------------
 
 void Engine::frame(double dt) {
+    if (inBackground()) return;
     ++frames_;
     frameTime_ = static_cast<float>(dt);
     time_ += dt;
@@ -248,12 +266,15 @@ void Engine::flushRemovals() {
 
 // --- Input --------------------------------------------------------------------------
 
-void Engine::queueTap(float px, float py) { taps_.emplace_back(px, py); }
+void Engine::queueTap(float px, float py) {
+    if (!inBackground()) taps_.emplace_back(px, py);
+}
 
 bool Engine::actsOnTap(const Object& object) { return object.button() && !object.button()->bindings.empty(); }
 
 void Engine::pointerDown(float px, float py) {
     pointer_ = {px, py};
+    if (inBackground()) return;
     press_ = Press{px, py, time_, false};
     queueTap(px, py);
 }
@@ -271,12 +292,14 @@ Engine::Cursor Engine::cursor() const {
     return hit && actsOnTap(*hit) ? Cursor::Hand : Cursor::Arrow;
 }
 
-void Engine::queueKey(std::string name) { keys_.push_back(std::move(name)); }
+void Engine::queueKey(std::string name) {
+    if (!inBackground()) keys_.push_back(std::move(name));
+}
 
 void Engine::runKeys() {
     auto keys = std::move(keys_);
     keys_.clear();
-    if (background_) return;
+    if (inBackground()) return;
     for (const std::string& key : keys) {
         for (Component* c : components()) {
             if (c->started_ && c->object().shownInScene() && c->keyPressed(key)) break;
@@ -285,7 +308,7 @@ void Engine::runKeys() {
 }
 
 void Engine::runLongPress() {
-    if (!press_ || press_->heard || background_ || time_ + kDueSlack < press_->since + kLongPressSeconds) return;
+    if (!press_ || press_->heard || inBackground() || time_ + kDueSlack < press_->since + kLongPressSeconds) return;
     press_->heard = true;
     const float x = press_->x, y = press_->y;
     for (Component* c : components())
@@ -359,14 +382,19 @@ bool Engine::call(Component& component, std::string_view op, const std::string& 
 
 // --- Lifecycle of the app -------------------------------------------------------------
 
-void Engine::goToBackground() {
-    background_ = true;
+void Engine::goToBackground(Away why) {
+    const bool wasAway = inBackground();
+    away_ |= static_cast<unsigned>(why);
+    if (wasAway) return;
+    taps_.clear();  // a touch that had not landed yet never reaches a sleeping app
     for (Component* c : components())
         if (c->created_ && c->object().shownInScene()) c->background();
 }
 
-void Engine::returnFromBackground() {
-    background_ = false;
+void Engine::returnFromBackground(Away why) {
+    if (!(away_ & static_cast<unsigned>(why))) return;
+    away_ &= ~static_cast<unsigned>(why);
+    if (inBackground()) return;
     for (Component* c : components())
         if (c->created_ && c->object().shownInScene()) c->foreground();
 }

@@ -17,6 +17,14 @@
 
 namespace wr {
 
+// The widest a game screen gets for its height: a wider screen gets a centred frame of
+// this shape, so that the bars and the room keep a phone's proportions on a square
+// window, a landscape browser or a rotated tablet.
+constexpr float kWidestGameAspect = 0.75f;
+// The frame on a screen of WIDTH x HEIGHT pixels (origin lower-left): the whole screen up
+// to kWidestGameAspect, else a centred frame of that aspect, whole pixels wide.
+Rect portraitFrame(int width, int height);
+
 // Builds a scene by name, or reports why it cannot ("FILE:LINE: message" lines).
 using SceneFactory = std::function<std::unique_ptr<Scene>(const std::string& name, std::vector<std::string>& errors)>;
 
@@ -56,9 +64,14 @@ public:
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
     int targetFrameRate() const { return targetFps_; }
 
-    // Screen and safe area as the game sees them.
+    // The whole screen and its safe area, as the host has them.
     void setScreen(const ScreenInfo& screen);
     const ScreenInfo& screen() const { return screen_; }
+    // The screen the game lays itself out on: the whole screen on a phone held upright, a
+    // centred portrait frame on a square or landscape one (its safe area cut to the frame).
+    const ScreenInfo& gameScreen() const { return game_; }
+    // Where that frame lies on the screen, in pixels from the lower-left corner.
+    const Rect& gameFrame() const { return frame_; }
 
     // Input: a tap at a screen pixel (origin top-left), handled in the next frame.
     void queueTap(float px, float py);
@@ -89,10 +102,15 @@ public:
     // The back button of a phone, and the browser's back gesture in the web build.
     void back() { queueKey("AC Back"); }
 
-    // App lifecycle.
-    void goToBackground();
-    void returnFromBackground();
-    bool inBackground() const { return background_; }
+    // App lifecycle. The app is away while the player has left it (home button, a
+    // minimised window, a hidden tab) or a full-screen ad covers it; components hear of
+    // one trip however the reasons overlap. Away, the app sleeps as a phone's does: no
+    // frames, delayed calls, routines or animations, no taps, and its clock stands still;
+    // on the return everything goes on from where it was.
+    enum class Away : unsigned { Player = 1, FullScreenAd = 2 };
+    void goToBackground(Away why = Away::Player);
+    void returnFromBackground(Away why = Away::Player);
+    bool inBackground() const { return away_ != 0; }
 
     // Delayed calls and routines (Component::invoke and startRoutine come here).
     void invoke(Component& component, std::string_view op, double seconds);
@@ -154,12 +172,14 @@ private:
     std::optional<std::pair<float, float>> pointer_;
     ObjectRef selected_;
     ScreenInfo screen_;
+    ScreenInfo game_;
+    Rect frame_{0, 0, 540, 960};
     double time_ = 0;
     float frameTime_ = 0;
     long frames_ = 0;
     long delayedOrder_ = 0;
     int targetFps_ = 60;
-    bool background_ = false;
+    unsigned away_ = 0;  // the Away reasons that hold
     bool redraw_ = true;
 };
 

@@ -133,26 +133,29 @@ Rect Object::layoutRect() const {
     if (parent_) {
         parentRect = parent_->layoutRect();
     } else if (scene_) {
-        parentRect = Rect{0, 0, scene_->canvasSize().x, scene_->canvasSize().y};
-        return parentRect;  // the root spans the canvas
+        const Vec2 origin = scene_->canvasOrigin();
+        return Rect{origin.x, origin.y, scene_->canvasSize().x, scene_->canvasSize().y};  // the root spans the canvas
     }
-    const float ax0 = parentRect.x + rect_.anchorMin.x * parentRect.w;
-    const float ay0 = parentRect.y + rect_.anchorMin.y * parentRect.h;
-    const float ax1 = parentRect.x + rect_.anchorMax.x * parentRect.w;
-    const float ay1 = parentRect.y + rect_.anchorMax.y * parentRect.h;
-    const float w = (ax1 - ax0) + rect_.size.x;
-    const float h = (ay1 - ay0) + rect_.size.y;
+    const RectPart& r = tallRect_ && parentRect.h >= tallRect_->minHeight ? tallRect_->rect : rect_;
+    const float ax0 = parentRect.x + r.anchorMin.x * parentRect.w;
+    const float ay0 = parentRect.y + r.anchorMin.y * parentRect.h;
+    const float ax1 = parentRect.x + r.anchorMax.x * parentRect.w;
+    const float ay1 = parentRect.y + r.anchorMax.y * parentRect.h;
+    const float w = (ax1 - ax0) + r.size.x;
+    const float h = (ay1 - ay0) + r.size.y;
     // The pivot sits at the anchor box's pivot point, moved by the layout position.
-    const float px = ax0 + (ax1 - ax0) * rect_.pivot.x + rect_.position.x + animOffset_.x;
-    const float py = ay0 + (ay1 - ay0) * rect_.pivot.y + rect_.position.y + animOffset_.y;
+    const float px = ax0 + (ax1 - ax0) * r.pivot.x + r.position.x + animOffset_.x;
+    const float py = ay0 + (ay1 - ay0) * r.pivot.y + r.position.y + animOffset_.y;
     const float sw = w * animScale_, sh = h * animScale_;
-    return Rect{px - rect_.pivot.x * sw, py - rect_.pivot.y * sh, sw, sh};
+    return Rect{px - r.pivot.x * sw, py - r.pivot.y * sh, sw, sh};
 }
 
 Vec3 Object::worldPosition() const {
     const Rect r = layoutRect();
     const float s = scene_ ? scene_->scale() : 1.f;
-    return Vec3{(r.x + rect_.pivot.x * r.w) * s, (r.y + rect_.pivot.y * r.h) * s, rect_.position.z};
+    const Vec2 pivot = tallRect_ && parent_ && parent_->layoutRect().h >= tallRect_->minHeight ? tallRect_->rect.pivot
+                                                                                             : rect_.pivot;
+    return Vec3{(r.x + pivot.x * r.w) * s, (r.y + pivot.y * r.h) * s, rect_.position.z};
 }
 
 void Object::setWorldPosition(Vec3 position) {

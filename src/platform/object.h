@@ -58,6 +58,14 @@ struct RectPart {
     Vec2 size{100, 100};
 };
 
+// A second layout for a tall parent: from MINHEIGHT layout units of the parent's height
+// on, the object is laid out by RECT instead (the inventory bar takes two rows on a tall
+// phone, say). For layout only: what the game moves or re-anchors is the first rect.
+struct TallRectPart {
+    float minHeight = 0;
+    RectPart rect;
+};
+
 // A weak handle: reads as empty once the object is removed. Every convenience call
 // on an empty handle does nothing and reads as a default value.
 class ObjectRef {
@@ -117,6 +125,8 @@ public:
     // Parts. Optional ones are created by the scene data.
     RectPart& rect() { return rect_; }
     const RectPart& rect() const { return rect_; }
+    std::optional<TallRectPart>& tallRect() { return tallRect_; }
+    const std::optional<TallRectPart>& tallRect() const { return tallRect_; }
     std::optional<TextPart>& text() { return text_; }
     const std::optional<TextPart>& text() const { return text_; }
     std::optional<ImagePart>& image() { return image_; }
@@ -191,6 +201,7 @@ private:
     Vec2 animOffset_{};
     float animScale_ = 1;
     RectPart rect_;
+    std::optional<TallRectPart> tallRect_;
     std::optional<TextPart> text_;
     std::optional<ImagePart> image_;
     std::optional<ButtonPart> button_;

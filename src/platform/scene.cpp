@@ -10,6 +10,8 @@ namespace wr {
 
 Scene::Scene(std::string name) : name_(std::move(name)), root_(std::make_shared<Object>("")) {
     root_->scene_ = this;
+    // Nothing is drawn or tapped beside the canvas: on a wide screen that is outside the frame.
+    root_->clips_ = true;
     setScreen(540, 960);
 }
 
@@ -67,13 +69,18 @@ std::vector<Object*> Scene::objects() const {
     return out;
 }
 
-void Scene::setScreen(int width, int height) {
+void Scene::setScreen(int width, int height) { setScreen(width, height, Rect{0, 0, float(width), float(height)}); }
+
+void Scene::setScreen(int width, int height, Rect frame) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
-    const float aspect = static_cast<float>(width_) / static_cast<float>(height_);
+    frame.w = std::max(1.f, frame.w);
+    frame.h = std::max(1.f, frame.h);
+    const float aspect = frame.w / frame.h;
     const float across = aspect >= 0.7f ? 1000.f : 750.f;
-    scale_ = static_cast<float>(width_) / across;
-    canvas_ = Vec2{across, static_cast<float>(height_) / scale_};
+    scale_ = frame.w / across;
+    canvas_ = Vec2{across, frame.h / scale_};
+    origin_ = Vec2{frame.x / scale_, frame.y / scale_};
     dirty_ = true;
 }
 

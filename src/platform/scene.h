@@ -40,10 +40,14 @@ public:
     std::vector<std::string> resolveBindings(const Registry& registry);
 
     // Canvas: 750 layout units across narrow screens (aspect below 0.7), 1000 on wider
-    // ones; scale converts layout units to pixels.
+    // ones; scale converts layout units to pixels. The canvas covers FRAME, a part of the
+    // WIDTH x HEIGHT screen in pixels (origin lower-left), or the whole screen.
     void setScreen(int width, int height);
+    void setScreen(int width, int height, Rect frame);
     float scale() const { return scale_; }
     Vec2 canvasSize() const { return canvas_; }
+    // The canvas's lower-left corner on the screen, in layout units.
+    Vec2 canvasOrigin() const { return origin_; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
 
@@ -67,6 +71,7 @@ private:
     int width_ = 540, height_ = 960;
     float scale_ = 0.72f;
     Vec2 canvas_{750, 1333.3334f};
+    Vec2 origin_{};
     bool dirty_ = true;
 };
 

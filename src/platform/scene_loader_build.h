@@ -136,7 +136,8 @@ private:
                                               size_t min, size_t max);
     std::optional<Vec2> vec2(const SourceFile& file, const toml::node& n, const std::string& what);
     std::optional<Color> color(const SourceFile& file, const toml::node& n, const std::string& what);
-    void rect(const SourceFile& file, const toml::node& n, RectPart& r);
+    void rect(const SourceFile& file, const toml::node& n, RectPart& r, const std::string& key = "rect");
+    void tallRect(const SourceFile& file, const toml::node& n, Object& o);
     bool resource(const SourceFile& file, uint32_t line, const std::string& name, bool sprite, const std::string& what);
     void image(const SourceFile& file, const toml::node& n, ImagePart& part);
     void text(const SourceFile& file, const toml::node& n, TextPart& part);

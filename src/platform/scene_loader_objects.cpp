@@ -12,8 +12,8 @@ void Build::object(size_t index) {
     const toml::table& t = *entry.table;
     const SourceFile& file = *entry.file;
     unknownKeys(file, t,
-                {"name", "parent", "shown", "rect", "image", "text", "taps", "clip", "sound", "on_tap", "component",
-                 "animator"},
+                {"name", "parent", "shown", "rect", "tallRect", "image", "text", "taps", "clip", "sound", "on_tap",
+                 "component", "animator"},
                 "an object");
 
     std::string name;
@@ -36,6 +36,7 @@ void Build::object(size_t index) {
     if (auto v = flag(file, t, "clip")) o.setClipsChildren(*v);
     if (auto v = flag(file, t, "sound")) o.setSoundSource(*v);
     if (const toml::node* n = t.get("rect")) rect(file, *n, o.rect());
+    if (const toml::node* n = t.get("tallRect")) tallRect(file, *n, o);
     if (const toml::node* n = t.get("image")) image(file, *n, o.image().emplace());
     if (const toml::node* n = t.get("text")) text(file, *n, o.text().emplace());
     if (const toml::node* n = t.get("on_tap")) onTap(file, *n, o);
@@ -149,8 +150,8 @@ std::optional<Color> Build::color(const SourceFile& file, const toml::node& n, c
     return Color{(*v)[0], (*v)[1], (*v)[2], v->size() == 4 ? (*v)[3] : 1.f};
 }
 
-void Build::rect(const SourceFile& file, const toml::node& n, RectPart& r) {
-    if (n.is_string()) {
+void Build::rect(const SourceFile& file, const toml::node& n, RectPart& r, const std::string& key) {
+    if (n.is_string() && key == "rect") {
         if (n.as_string()->get() == "stretch") {
             r.anchorMin = {0, 0};
             r.anchorMax = {1, 1};
@@ -165,19 +166,46 @@ void Build::rect(const SourceFile& file, const toml::node& n, RectPart& r) {
         problem(file, lineOf(n), "rect must be a table or \"stretch\"; got " + std::string(describe(n)));
         return;
     }
-    unknownKeys(file, *t, {"anchorMin", "anchorMax", "pivot", "pos", "size"}, "rect");
+    if (key == "rect")
+        unknownKeys(file, *t, {"anchorMin", "anchorMax", "pivot", "pos", "size"}, key);
+    else
+        unknownKeys(file, *t, {"minHeight", "anchorMin", "anchorMax", "pivot", "pos", "size"}, key);
     if (const toml::node* v = t->get("anchorMin"))
-        if (auto p = vec2(file, *v, "rect.anchorMin")) r.anchorMin = *p;
+        if (auto p = vec2(file, *v, key + ".anchorMin")) r.anchorMin = *p;
     if (const toml::node* v = t->get("anchorMax"))
-        if (auto p = vec2(file, *v, "rect.anchorMax")) r.anchorMax = *p;
+        if (auto p = vec2(file, *v, key + ".anchorMax")) r.anchorMax = *p;
     if (const toml::node* v = t->get("pivot"))
-        if (auto p = vec2(file, *v, "rect.pivot")) r.pivot = *p;
+        if (auto p = vec2(file, *v, key + ".pivot")) r.pivot = *p;
     if (const toml::node* v = t->get("size"))
-        if (auto p = vec2(file, *v, "rect.size")) r.size = *p;
+        if (auto p = vec2(file, *v, key + ".size")) r.size = *p;
     if (const toml::node* v = t->get("pos")) {
-        if (auto p = numbers(file, *v, "rect.pos", 2, 3))
+        if (auto p = numbers(file, *v, key + ".pos", 2, 3))
             r.position = Vec3{(*p)[0], (*p)[1], p->size() == 3 ? (*p)[2] : 0.f};
     }
+}
+
+// The layout for a tall parent: the keys of a rect, each defaulting to the object's own
+// rect, and the parent's height from which it applies.
+void Build::tallRect(const SourceFile& file, const toml::node& n, Object& o) {
+    const toml::table* t = n.as_table();
+    if (!t) {
+        problem(file, lineOf(n), "tallRect must be a table; got " + std::string(describe(n)));
+        return;
+    }
+    TallRectPart tall{0, o.rect()};
+    const toml::node* height = t->get("minHeight");
+    const auto value = height ? number(*height) : std::nullopt;
+    if (!height) {
+        problem(file, lineOf(n), "tallRect needs minHeight, the parent's height in layout units from which it applies");
+    } else if (!value) {
+        problem(file, lineOf(*height), "tallRect.minHeight must be a number; got " + std::string(describe(*height)));
+    } else if (*value <= 0) {
+        problem(file, lineOf(*height), "tallRect.minHeight must be above 0");
+    } else {
+        tall.minHeight = static_cast<float>(*value);
+    }
+    rect(file, *t, tall.rect, "tallRect");
+    if (height && value && *value > 0) o.tallRect() = tall;
 }
 
 // A sprite or sound by resource name: the file name without extension, not a path.

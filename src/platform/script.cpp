@@ -54,11 +54,49 @@ std::string escapeLineBreaks(const std::string& s) {
     return out;
 }
 
-// The one object named NAME, shown or not.
+// Whether OBJECT's nearest parents carry the names PATH gives before its last part:
+// "objGK_door/ButtonUB (0)" is the "ButtonUB (0)" whose parent is "objGK_door".
+bool endsPath(const Object& object, const std::vector<std::string_view>& path) {
+    const Object* at = object.parent();
+    for (size_t i = path.size() - 1; i-- > 0; at = at->parent())
+        if (!at || !at->parent() || at->name() != path[i]) return false;  // the root has no name to match
+    return true;
+}
+
+// Every object that NAME names, in tree order: a plain name, or a path ending such as
+// "objGK_door/ButtonUB (0)" where several objects share the name (object names hold no "/").
+std::vector<Object*> named(Engine& engine, const std::string& name) {
+    std::vector<std::string_view> path;
+    for (size_t start = 0;;) {
+        const size_t slash = name.find('/', start);
+        path.emplace_back(std::string_view(name).substr(start, slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    auto all = engine.findAll(path.back());
+    if (path.size() > 1) std::erase_if(all, [&](Object* o) { return !endsPath(*o, path); });
+    return all;
+}
+
+// The first object NAME names that is shown with all its parents.
+Object* firstShown(Engine& engine, const std::string& name) {
+    for (Object* o : named(engine, name))
+        if (o->shownInScene()) return o;
+    return nullptr;
+}
+
+// The one object NAME names, shown or not.
 Object* theOne(Engine& engine, const std::string& name, std::string& why) {
-    auto all = engine.findAll(name);
+    auto all = named(engine, name);
     if (all.size() == 1) return all.front();
-    why = all.empty() ? "no object named " + quoted(name) : std::to_string(all.size()) + " objects named " + quoted(name);
+    if (all.empty()) {
+        why = "no object named " + quoted(name);
+    } else {
+        why = std::to_string(all.size()) + " objects named " + quoted(name);
+        const Object* parent = all.front()->parent();
+        if (name.find('/') == std::string::npos && parent && parent->parent())
+            why += "; name one with its parent, as in " + quoted(parent->name() + "/" + name);
+    }
     return nullptr;
 }
 
@@ -84,7 +122,7 @@ std::pair<float, float> centreOf(const Object& o) {
 void holdAt(ScriptHost& host, float x, float y, double seconds) {
     Engine& engine = host.engine();
     const double until = engine.time() + seconds;
-    engine.pointerDown(x, y);
+    host.tap(x, y);
     host.frame();
     while (engine.time() + 1e-9 < until) host.frame();
     engine.pointerUp();
@@ -107,6 +145,10 @@ bool splitDotted(const std::string& s, std::string& left, std::string& right) {
 }
 
 }  // namespace
+
+double ScriptHost::clock() { return engine().time(); }
+
+void ScriptHost::tap(float x, float y) { engine().pointerDown(x, y); }
 
 bool splitScriptLine(std::string_view line, std::vector<std::string>& words, std::string& err) {
     words.clear();
@@ -269,10 +311,10 @@ void ScriptRunner::addBuiltins() {
     auto engine = [&h]() -> Engine& { return h.engine(); };
 
     addCommand("tap", 1, 1, [&h, engine](const std::vector<std::string>& a) {
-        Object* o = engine().findShown(a[0]);
+        Object* o = firstShown(engine(), a[0]);
         if (!o) return error(quoted(a[0]) + " is not shown");
         auto [x, y] = centreOf(*o);
-        engine().pointerDown(x, y);
+        h.tap(x, y);
         h.frame();
         engine().pointerUp();
         return ok();
@@ -310,7 +352,7 @@ void ScriptRunner::addBuiltins() {
         return ok();
     });
     addCommand("press", 1, 1, [&h, engine](const std::vector<std::string>& a) {
-        Object* o = engine().findShown(a[0]);
+        Object* o = firstShown(engine(), a[0]);
         if (!o) return error(quoted(a[0]) + " is not shown");
         engine().press(*o);
         h.frame();
@@ -319,22 +361,48 @@ void ScriptRunner::addBuiltins() {
     addCommand("tapat", 2, 2, [&h, engine](const std::vector<std::string>& a) {
         double x, y;
         if (!toDouble(a[0], x) || !toDouble(a[1], y)) return error("tapat takes two numbers");
-        engine().pointerDown(static_cast<float>(x), static_cast<float>(y));
+        h.tap(static_cast<float>(x), static_cast<float>(y));
         h.frame();
         engine().pointerUp();
         return ok();
     });
-    addCommand("wait", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+    addCommand("wait", 1, 1, [&h](const std::vector<std::string>& a) {
         double s;
         if (!toDouble(a[0], s) || s < 0 || s > 3600) return error("wait takes seconds from 0 to 3600");
-        const double until = engine().time() + s;
-        while (engine().time() + 1e-9 < until) h.frame();
+        // The host's clock: in the background the game sleeps, and only the ad network's time passes.
+        const double until = h.clock() + s;
+        while (h.clock() + 1e-9 < until) {
+            const double before = h.clock();
+            h.frame();
+            if (h.clock() <= before) return error("wait: no clock runs while the game sleeps in the background");
+        }
         return ok();
     });
     addCommand("frames", 1, 1, [&h](const std::vector<std::string>& a) {
         long n;
         if (!toInt(a[0], n) || n < 0 || n > 1000000) return error("frames takes a count from 0 to 1000000");
         for (long i = 0; i < n; ++i) h.frame();
+        return ok();
+    });
+    // A rotation or a resized window: the screen the host reports changes (the safe area
+    // with it: the whole screen unless given), and one frame runs.
+    // The same bounds as the --screen and --safe-area options.
+    addCommand("screen", 2, 6, [&h, engine](const std::vector<std::string>& a) {
+        long number[6] = {};
+        bool good = a.size() == 2 || a.size() == 6;
+        for (size_t i = 0; good && i < a.size(); ++i)
+            good = toInt(a[i], number[i]) && (i < 2 ? number[i] >= 16 && number[i] <= 8192 : number[i] >= 0);
+        if (good && a.size() == 6) good = number[2] + number[4] <= number[0] && number[3] + number[5] <= number[1];
+        if (!good)
+            return error("screen takes WIDTH HEIGHT (16 to 8192 pixels), then optionally a safe area X Y WIDTH HEIGHT "
+                         "that fits the screen");
+        ScreenInfo screen;
+        screen.width = static_cast<int>(number[0]);
+        screen.height = static_cast<int>(number[1]);
+        screen.safeArea = a.size() == 6 ? Rect{float(number[2]), float(number[3]), float(number[4]), float(number[5])}
+                                        : Rect{0, 0, float(screen.width), float(screen.height)};
+        engine().setScreen(screen);
+        h.frame();
         return ok();
     });
     addCommand("load", 1, 1, [&h, engine](const std::vector<std::string>& a) {

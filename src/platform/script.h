@@ -24,6 +24,12 @@ public:
     // Ends the app as a kill would and starts it again on "TitleScene" with the same save.
     virtual void restart() = 0;
     virtual bool screenshot(const std::string& pngPath, std::string& error) = 0;
+    // The host's clock in seconds. The engine's unless the host keeps its own, which runs
+    // on while the game sleeps in the background (the ad network lives by it).
+    virtual double clock();
+    // A tap at a screen pixel (origin top-left), sent where the host sends a player's
+    // touch: the game, or whatever covers it.
+    virtual void tap(float x, float y);
 };
 
 // Splits a script line into words; false with ERROR for an unterminated quote.

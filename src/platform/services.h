@@ -3,11 +3,14 @@
 // these interfaces. Desktop backends live in platform/ .cpp files; tests use the
 // in-memory ones from memory_services.h.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,18 +165,29 @@ public:
 };
 
 // Work that another thread (an ad SDK's worker, say) hands to the main thread.
-// The engine drains it once per frame, before components update.
+// The engine drains it once per frame, before components update. A producer that posts
+// at any moment of a frame seals the queue at the frame's start: the drain then runs
+// what came before the seal, and what arrives after it, however early in the frame,
+// waits for the next drain, so that when work runs never depends on thread timing.
+// A queue nobody seals drains everything.
 class MainThreadQueue {
 public:
     void post(std::function<void()> work) {
         std::lock_guard lock(mutex_);
         pending_.push_back(std::move(work));
     }
+    void seal() {
+        std::lock_guard lock(mutex_);
+        sealed_ = pending_.size();
+    }
     void drain() {
         std::vector<std::function<void()>> now;
         {
             std::lock_guard lock(mutex_);
-            now.swap(pending_);
+            const size_t n = sealed_ ? std::min(*sealed_, pending_.size()) : pending_.size();
+            now.assign(std::make_move_iterator(pending_.begin()), std::make_move_iterator(pending_.begin() + long(n)));
+            pending_.erase(pending_.begin(), pending_.begin() + long(n));
+            if (sealed_) sealed_ = 0;
         }
         for (auto& work : now) work();
     }
@@ -181,6 +195,7 @@ public:
 private:
     std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
+    std::optional<size_t> sealed_;
 };
 
 class Ads;  // platform/ads.h

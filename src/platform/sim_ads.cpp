@@ -8,7 +8,19 @@ namespace wr {
 
 namespace {
 constexpr double kDueSlack = 1e-9;
+// A network that reports the reward after the close sends it this much later.
+constexpr double kLateReward = 0.1;
+constexpr const char* kNoFill = "No fill";
+constexpr const char* kNetworkError = "Network error";
+
+// Calls a copy of HANDLER, so that a handler may release the very ad it belongs to.
+template <class F, class... Args>
+void deliver(const F& handler, const Args&... args) {
+    if (!handler) return;
+    F copy = handler;
+    copy(args...);
 }
+}  // namespace
 
 bool parseSimAdSettings(const std::string& text, SimAdSettings& s, std::string& error) {
     std::stringstream in(text);
@@ -34,6 +46,9 @@ bool parseSimAdSettings(const std::string& text, SimAdSettings& s, std::string& 
         } else if (key == "reward") {
             if (!isNumber) return bad();
             s.rewardSeconds = number;
+        } else if (key == "skip") {
+            if (!isNumber) return bad();
+            s.skipAfter = number;
         } else if (key == "close") {
             if (!isNumber) return bad();
             s.closeAfter = number;
@@ -46,6 +61,9 @@ bool parseSimAdSettings(const std::string& text, SimAdSettings& s, std::string& 
         } else if (key == "seed") {
             if (!isNumber) return bad();
             s.seed = static_cast<unsigned>(number);
+        } else if (key == "order") {
+            if (value != "reward-first" && value != "close-first") return bad();
+            s.rewardAfterClose = value == "close-first";
         } else if (key == "fail") {
             if (value != "all" && value != "none") return bad();
             s.failAll = value == "all";
@@ -57,15 +75,24 @@ bool parseSimAdSettings(const std::string& text, SimAdSettings& s, std::string& 
     return true;
 }
 
-// What the network knows of one ad object; the object itself belongs to its component.
+// What the network knows of one ad; the object itself belongs to its component, and
+// goes before the network does.
 struct SimAdNetwork::AdState {
     enum class Kind { Rewarded, Interstitial, Banner } kind;
     std::string unitId;
+    SimAdNetwork* net = nullptr;
     RewardedAd* rewarded = nullptr;
     InterstitialAd* interstitial = nullptr;
     BannerEdge edge = BannerEdge::Bottom;
     bool loaded = false;
     bool bannerShown = true;
+    bool failedOffline = false;  // its last load failed for want of the network
+    // A rewarded showing: the countdown ran out before the close; the game has had the
+    // reward; the close waits for that reward; the timer of the reward still to come.
+    bool rewardEarned = false;
+    bool rewardDelivered = false;
+    bool closeHeld = false;
+    long rewardTimer = -1;
 };
 
 // A rewarded ad and an interstitial differ only in their interface and in the slot of
@@ -98,8 +125,41 @@ private:
     std::shared_ptr<AdState> state_;
 };
 
+namespace {
+void deliverClose(SimAdNetwork::AdState& s);
+
+// The reward reaches the game once; a close that came first and waited for it follows.
+std::function<void(SimAdNetwork::AdState&)> rewardEvent(Reward reward) {
+    return [reward](SimAdNetwork::AdState& s) {
+        if (s.rewardDelivered) return;
+        s.rewardDelivered = true;
+        if (s.rewarded) deliver(s.rewarded->onUserEarnedReward, reward);
+        if (s.closeHeld) {
+            s.closeHeld = false;
+            deliverClose(s);
+        }
+    };
+}
+
+// However the network orders its reports, the game hears of an earned reward before
+// the close: its close handler releases the ad, and the reward would find nobody.
+void closeEvent(SimAdNetwork::AdState& s) {
+    if (s.rewardEarned && !s.rewardDelivered) {
+        s.closeHeld = true;
+        return;
+    }
+    deliverClose(s);
+}
+
+void deliverClose(SimAdNetwork::AdState& s) {
+    if (s.rewarded) deliver(s.rewarded->onClosed);
+    if (s.interstitial) deliver(s.interstitial->onClosed);
+}
+}  // namespace
+
 SimAdNetwork::SimAdNetwork(MainThreadQueue& mainThread, SimAdSettings settings, std::function<double()> clock)
     : mainThread_(mainThread), settings_(std::move(settings)), clock_(std::move(clock)), random_(settings_.seed) {
+    now_ = clock_();
     if (kWorkerThread) worker_ = std::thread([this] { workerLoop(); });
 }
 
@@ -113,47 +173,85 @@ SimAdNetwork::~SimAdNetwork() {
     worker_.join();
 }
 
+bool SimAdNetwork::anyDue() const {
+    return std::any_of(timers_.begin(), timers_.end(), [this](const Timer& t) { return t.due <= now_ + kDueSlack; });
+}
+
+// The worker sleeps until something falls due, then posts it to the main thread at
+// once, whatever the main thread is doing at that moment.
 void SimAdNetwork::workerLoop() {
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (jobs_.empty() && stopping_) return;
-        auto job = std::move(jobs_.front());
-        jobs_.pop_front();
-        busy_ = true;
-        lock.unlock();
-        job();
-        lock.lock();
-        busy_ = false;
-        if (jobs_.empty()) idle_.notify_all();
+        wake_.wait(lock, [this] { return stopping_ || anyDue(); });
+        if (stopping_) return;
+        postDue();
+        settled_.notify_all();
     }
 }
 
-void SimAdNetwork::report(std::weak_ptr<AdState> ad, std::function<void(AdState&)> event) {
-    // Held until the next tick, so that an event never reaches the game in the frame
-    // that caused it on one run and in the next frame on another.
-    outbox_.push_back([this, ad = std::move(ad), event = std::move(event)] {
-        // The worker hands the event to the main thread, which runs it if the ad still exists.
-        mainThread_.post([ad, event] {
-            if (auto state = ad.lock()) event(*state);
+// Under mutex_: everything due goes to the main thread's queue, in the order it fell due.
+void SimAdNetwork::postDue() {
+    std::vector<Timer> due;
+    for (auto& t : timers_)
+        if (t.due <= now_ + kDueSlack) due.push_back(std::move(t));
+    std::erase_if(timers_, [this](const Timer& t) { return t.due <= now_ + kDueSlack; });
+    std::sort(due.begin(), due.end(),
+              [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    for (auto& t : due)
+        mainThread_.post([ad = std::move(t.ad), fire = std::move(t.fire)] {
+            // It runs only if the ad still exists, and keeps the ad's state alive while it runs.
+            if (auto state = ad.lock()) fire(*state);
         });
-    });
+}
+
+long SimAdNetwork::schedule(const std::shared_ptr<AdState>& ad, double due, std::function<void(AdState&)> event) {
+    std::lock_guard lock(mutex_);
+    const long order = nextOrder_++;
+    timers_.push_back(Timer{due, order, ad, std::move(event)});
+    if (due <= now_ + kDueSlack) wake_.notify_one();
+    return order;
+}
+
+void SimAdNetwork::cancel(long order) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(timers_, [order](const Timer& t) { return t.order == order; });
+}
+
+void SimAdNetwork::tick() {
+    std::erase_if(banners_, [](const std::weak_ptr<AdState>& b) { return b.expired(); });
+    if (bannersWaitForNetwork_ && online()) loadBannersAgain();
+    const double now = clock_();
+    std::unique_lock lock(mutex_);
+    // Without a worker (the browser build) what fell due since the last tick, which the
+    // worker would have posted during the last frame, is posted here, before the seal:
+    // it reaches the game in the same frame as with the worker.
+    if (!worker_.joinable()) postDue();
+    settled_.wait(lock, [this] { return !anyDue(); });
+    mainThread_.seal();
+    now_ = std::max(now_, now);
+    if (anyDue()) wake_.notify_one();
+}
+
+void SimAdNetwork::settle() {
+    std::unique_lock lock(mutex_);
+    if (!worker_.joinable()) postDue();
+    settled_.wait(lock, [this] { return !anyDue(); });
 }
 
 void SimAdNetwork::initialize(const std::string& appId) { appId_ = appId; }
 
 std::unique_ptr<RewardedAd> SimAdNetwork::createRewarded(const std::string& unitId) {
-    auto state = std::make_shared<AdState>(AdState{AdState::Kind::Rewarded, unitId});
+    auto state = std::make_shared<AdState>(AdState{AdState::Kind::Rewarded, unitId, this});
     return std::make_unique<FullScreen<RewardedAd, &AdState::rewarded>>(*this, state);
 }
 
 std::unique_ptr<InterstitialAd> SimAdNetwork::createInterstitial(const std::string& unitId) {
-    auto state = std::make_shared<AdState>(AdState{AdState::Kind::Interstitial, unitId});
+    auto state = std::make_shared<AdState>(AdState{AdState::Kind::Interstitial, unitId, this});
     return std::make_unique<FullScreen<InterstitialAd, &AdState::interstitial>>(*this, state);
 }
 
 std::unique_ptr<BannerView> SimAdNetwork::createBanner(const std::string& unitId, int, int, BannerEdge edge) {
-    auto state = std::make_shared<AdState>(AdState{AdState::Kind::Banner, unitId});
+    auto state = std::make_shared<AdState>(AdState{AdState::Kind::Banner, unitId, this});
     state->edge = edge;
     banners_.push_back(state);
     return std::make_unique<Banner>(*this, state);
@@ -162,65 +260,86 @@ std::unique_ptr<BannerView> SimAdNetwork::createBanner(const std::string& unitId
 void SimAdNetwork::startLoad(const std::shared_ptr<AdState>& ad) {
     ++requests_;
     ad->loaded = false;
+    ad->failedOffline = false;
     // The outcome is drawn at request time, so the sequence does not depend on timing.
     const bool fills = !settings_.failAll && std::uniform_real_distribution<double>(0, 1)(random_) < settings_.fill;
-    timers_.push_back(Timer{clock_() + settings_.loadSeconds, ad, [fills](AdState& s) {
-                                s.loaded = fills;
-                                if (s.rewarded) {
-                                    if (fills && s.rewarded->onLoaded) s.rewarded->onLoaded();
-                                    if (!fills && s.rewarded->onFailedToLoad) s.rewarded->onFailedToLoad("No fill");
-                                }
-                                if (s.interstitial) {
-                                    if (fills && s.interstitial->onLoaded) s.interstitial->onLoaded();
-                                    if (!fills && s.interstitial->onFailedToLoad) s.interstitial->onFailedToLoad("No fill");
-                                }
-                            }});
+    // Without a connection a request fails at once; one that loses it on the way fails at its end.
+    const bool offline = !online();
+    schedule(ad, offline ? now_ : now_ + settings_.loadSeconds,
+             [fills, offline](AdState& s) { s.net->finishLoad(s, fills && !offline); });
+}
+
+void SimAdNetwork::finishLoad(AdState& s, bool fills) {
+    const bool offline = !online();
+    s.loaded = fills && !offline;
+    s.failedOffline = offline;
+    if (s.kind == AdState::Kind::Banner) {
+        // Banners have no events; the network loads them again when it can.
+        if (s.failedOffline) bannersWaitForNetwork_ = true;
+        return;
+    }
+    const std::string why = offline ? kNetworkError : kNoFill;
+    if (s.rewarded) s.loaded ? deliver(s.rewarded->onLoaded) : deliver(s.rewarded->onFailedToLoad, why);
+    if (s.interstitial) s.loaded ? deliver(s.interstitial->onLoaded) : deliver(s.interstitial->onFailedToLoad, why);
+}
+
+void SimAdNetwork::loadBannersAgain() {
+    bannersWaitForNetwork_ = false;
+    for (auto& weak : banners_)
+        if (auto s = weak.lock(); s && s->failedOffline) startLoad(s);
 }
 
 void SimAdNetwork::show(const std::shared_ptr<AdState>& ad) {
     if (!ad->loaded || cover_ != Cover::None) {
         report(ad, [](AdState& s) {
-            if (s.rewarded && s.rewarded->onFailedToShow) s.rewarded->onFailedToShow("Ad is not ready to be shown");
+            if (s.rewarded) deliver(s.rewarded->onFailedToShow, std::string("Ad is not ready to be shown"));
         });
         return;
     }
     ad->loaded = false;  // an ad serves one showing
     showing_ = ad;
     cover_ = ad->kind == AdState::Kind::Rewarded ? Cover::Rewarded : Cover::Interstitial;
-    coverSince_ = clock_();
+    coverSince_ = now_;
     report(ad, [](AdState& s) {
-        if (s.rewarded && s.rewarded->onOpening) s.rewarded->onOpening();
-        if (s.interstitial && s.interstitial->onOpening) s.interstitial->onOpening();
+        if (s.rewarded) deliver(s.rewarded->onOpening);
+        if (s.interstitial) deliver(s.interstitial->onOpening);
     });
     if (cover_ == Cover::Rewarded) {
-        const Reward reward{settings_.rewardType, settings_.rewardAmount};
-        timers_.push_back(Timer{coverSince_ + settings_.rewardSeconds, ad, [reward](AdState& s) {
-                                    if (s.rewarded && s.rewarded->onUserEarnedReward) s.rewarded->onUserEarnedReward(reward);
-                                }});
+        ad->rewardEarned = ad->rewardDelivered = ad->closeHeld = false;
+        ad->rewardTimer = -1;
+        if (!settings_.rewardAfterClose)
+            ad->rewardTimer = schedule(ad, now_ + settings_.rewardSeconds,
+                                       rewardEvent(Reward{settings_.rewardType, settings_.rewardAmount}));
     }
     if (onCoverOpened) onCoverOpened();
 }
 
 double SimAdNetwork::countdown() const {
     if (cover_ != Cover::Rewarded) return 0;
-    return std::max(0.0, coverSince_ + settings_.rewardSeconds - clock_());
+    return std::max(0.0, settings_.rewardSeconds - shownFor());
 }
 
 bool SimAdNetwork::closable() const {
     if (cover_ == Cover::None) return false;
-    const double shown = clock_() - coverSince_ + kDueSlack;
-    return cover_ == Cover::Rewarded ? shown >= settings_.rewardSeconds : shown >= settings_.closeAfter;
+    const double shown = shownFor() + kDueSlack;
+    return shown >= (cover_ == Cover::Rewarded ? settings_.skipAfter : settings_.closeAfter);
 }
 
 bool SimAdNetwork::closeCover() {
     if (!closable()) return false;
+    const bool rewarded = cover_ == Cover::Rewarded;
     cover_ = Cover::None;
-    auto ad = showing_;
+    if (auto ad = showing_.lock()) {
+        if (rewarded) {
+            // A video closed before its countdown ends earns nothing.
+            ad->rewardEarned = shownFor() + kDueSlack >= settings_.rewardSeconds;
+            if (!ad->rewardEarned) cancel(ad->rewardTimer);
+        }
+        report(ad, closeEvent);
+        if (rewarded && ad->rewardEarned && settings_.rewardAfterClose)
+            schedule(ad, now_ + kLateReward, rewardEvent(Reward{settings_.rewardType, settings_.rewardAmount}));
+    }
     showing_.reset();
-    report(ad, [](AdState& s) {
-        if (s.rewarded && s.rewarded->onClosed) s.rewarded->onClosed();
-        if (s.interstitial && s.interstitial->onClosed) s.interstitial->onClosed();
-    });
     if (onCoverClosed) onCoverClosed();
     return true;
 }
@@ -230,36 +349,6 @@ std::vector<SimAdNetwork::BannerState> SimAdNetwork::banners() const {
     for (auto& weak : banners_)
         if (auto s = weak.lock()) out.push_back(BannerState{s->edge, s->unitId, s->loaded, s->bannerShown});
     return out;
-}
-
-void SimAdNetwork::tick() {
-    std::erase_if(banners_, [](const std::weak_ptr<AdState>& b) { return b.expired(); });
-    const double now = clock_();
-    std::vector<Timer> due;
-    for (auto& t : timers_)
-        if (t.due <= now + kDueSlack) due.push_back(t);
-    std::erase_if(timers_, [now](const Timer& t) { return t.due <= now + kDueSlack; });
-    std::stable_sort(due.begin(), due.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
-    for (auto& t : due) {
-        // Banners load without events; their state changes at once.
-        if (auto s = t.ad.lock(); s && s->kind == AdState::Kind::Banner) {
-            t.fire(*s);
-            continue;
-        }
-        report(t.ad, t.fire);
-    }
-    // Everything reported since the last tick goes through the worker now, and is in the
-    // main-thread queue before the coming frame drains it.
-    if (!worker_.joinable()) {
-        for (auto& job : outbox_) job();
-        outbox_.clear();
-        return;
-    }
-    std::unique_lock lock(mutex_);
-    for (auto& job : outbox_) jobs_.push_back(std::move(job));
-    outbox_.clear();
-    wake_.notify_one();
-    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
 }  // namespace wr

@@ -50,7 +50,15 @@ void ChangeAction::created() { setTargetFrameRate(kFrameRate); }
 // saved, so every visit starts facing wall 0.
 void ChangeAction::start() {
     pageNo = 0;
+    measurePanel();
+}
+
+// Phones rotate and browser windows resize: a panel measured for the old screen would
+// step a wrong share of the new one. The panels keep their layout positions through a
+// resize, so the wall shown stays in place and only the step changes.
+void ChangeAction::measurePanel() {
     const ScreenInfo shown = screen();
+    measuredFor_ = {shown.width, shown.height};
     log().info("画面横サイズ: " + std::to_string(shown.width));
     const float aspect = static_cast<float>(shown.width) / static_cast<float>(shown.height);
     log().info("アスペクト数値: " + floatText(aspect));
@@ -81,6 +89,8 @@ void ChangeAction::beginSlide(bool left) {
 // The step is a fixed share of the panel per frame, not per second: on a slow frame rate
 // the slide simply covers less ground before the snap finishes it.
 void ChangeAction::update(float frameTime) {
+    if (const ScreenInfo now = screen(); now.width != measuredFor_.first || now.height != measuredFor_.second)
+        measurePanel();
     if (timeCounter <= 0) return;
     timeCounter -= frameTime;
     if (isWall(pageNo)) {

@@ -3,6 +3,8 @@
 // the short slide that turns to a neighbouring wall. The same component serves the
 // scene types "ChangeAction" and "ChangeActionF".
 
+#include <utility>
+
 #include "platform/registry.h"
 
 namespace wr {
@@ -40,6 +42,7 @@ public:
     float panelSize = 0;  // one panel's width in screen pixels
 
 private:
+    void measurePanel();
     void beginSlide(bool left);
     bool turningLeft() const { return checkLR != 0; }
     int incomingWall() const;
@@ -49,6 +52,7 @@ private:
     ObjectRef myTransform2;  // the incoming one
     Vec3 pos{};
     Vec3 pos2{};
+    std::pair<int, int> measuredFor_{};  // the screen panelSize was measured on
 };
 
 }  // namespace wr

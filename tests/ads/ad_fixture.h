@@ -1,6 +1,8 @@
 #pragma once
-// An engine with the in-memory host and the simulated ad network on its clock; a full-
-// screen ad sends the app to the background and brings it back, as on a phone.
+// An engine with the in-memory host and the simulated ad network, in the app's own frame
+// order: the host's clock moves on, the network ticks on it, then the engine's frame runs
+// (asleep while the app is in the background). The network's clock is the host's, so a
+// full-screen ad counts down while the game sleeps under it, as on a phone.
 
 #include <gtest/gtest.h>
 
@@ -13,31 +15,38 @@
 namespace wr::testing {
 
 struct AdWorld {
+    static constexpr double kFrame = 1.0 / 60.0;
     MemoryHost host;
     Registry registry;
+    double hostTime = 0;
     std::unique_ptr<SimAdNetwork> net;
     std::unique_ptr<Engine> engine;
 
-    explicit AdWorld(SimAdSettings settings = {}) {
+    // PAUSES: whether a full-screen ad sends the app to the background, as on a phone.
+    explicit AdWorld(SimAdSettings settings = {}, bool pauses = true) {
         registry.appStarted();
         registerEngineComponents(registry);
         registerAds(registry);
         registerHints(registry);
         registry.appStarted();
         Services s = host.services();
-        net = std::make_unique<SimAdNetwork>(host.mainThread, settings, [this] { return engine ? engine->time() : 0.0; });
+        net = std::make_unique<SimAdNetwork>(host.mainThread, settings, [this] { return hostTime; });
+        net->reachable = [this] { return host.system.networkReachable(); };
         s.ads = net.get();
         engine = std::make_unique<Engine>(registry, s);
-        net->onCoverOpened = [this] { engine->goToBackground(); };
-        net->onCoverClosed = [this] { engine->returnFromBackground(); };
+        if (pauses) {
+            net->onCoverOpened = [this] { engine->goToBackground(Engine::Away::FullScreenAd); };
+            net->onCoverClosed = [this] { engine->returnFromBackground(Engine::Away::FullScreenAd); };
+        }
     }
     ~AdWorld() {
         engine.reset();  // the components release their ads before the network goes
         net.reset();
     }
     void frame() {
+        hostTime += kFrame;
         net->tick();
-        engine->frame(1.0 / 60.0);
+        engine->frame(kFrame);
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();

@@ -149,6 +149,108 @@ TEST(RewardedReturn, ARewardedVideoIsNotFollowedByAnInterstitial) {
     EXPECT_EQ(w.net->cover(), SimAdNetwork::Cover::Interstitial);
 }
 
+// The player leaves and comes back while our own interstitial is on screen, once or
+// several times, with the next ad loading slowly or quickly: that is all part of the one
+// interstitial, whose close brings no wait panel and no second show.
+TEST(OwnInterstitial, ReturnsDuringItAreItsOwn) {
+    for (double load : {1.0, 0.5}) {
+        for (int trips : {1, 3}) {
+            SimAdSettings settings;
+            settings.loadSeconds = load;
+            AdWorld w(settings);
+            w.engine->setScene(adScene(w, "GameScene"));
+            w.seconds(1.5);
+            w.engine->goToBackground();
+            w.engine->returnFromBackground();
+            w.seconds(1.05);
+            ASSERT_EQ(w.net->cover(), SimAdNetwork::Cover::Interstitial);
+            for (int i = 0; i < trips; ++i) {
+                w.engine->goToBackground();
+                w.engine->returnFromBackground();
+                w.frame();
+            }
+            w.seconds(1.0);
+            ASSERT_TRUE(w.net->closeCover());
+            w.seconds(3);
+            Object* wait = w.engine->findAll("objPanelWait").front();
+            EXPECT_FALSE(wait->shown()) << load << " " << trips;
+            EXPECT_EQ(w.net->cover(), SimAdNetwork::Cover::None) << load << " " << trips;
+            EXPECT_EQ(w.count("HandleInterstitialOpened event received"), 1) << load << " " << trips;
+            EXPECT_EQ(w.count("HandleInterstitialClosed event received"), 1) << load << " " << trips;
+            EXPECT_EQ(w.count("ネットワークに接続されているよ!"), 1) << load << " " << trips;
+        }
+    }
+}
+
+// A show due while the player is away runs after the return, not to nobody.
+TEST(OwnInterstitial, AShowDueWhileAwayRunsAfterTheReturn) {
+    AdWorld w;
+    w.engine->setScene(adScene(w, "GameScene"));
+    w.seconds(1.5);
+    w.engine->goToBackground();
+    w.engine->returnFromBackground();
+    w.seconds(0.5);
+    w.engine->goToBackground();  // away before the show falls due
+    w.seconds(10);
+    EXPECT_EQ(w.net->cover(), SimAdNetwork::Cover::None);
+    EXPECT_EQ(w.count("HandleInterstitialOpened event received"), 0);
+    w.engine->returnFromBackground();
+    w.frames(29);
+    EXPECT_EQ(w.net->cover(), SimAdNetwork::Cover::None);
+    w.frames(2);
+    EXPECT_EQ(w.net->cover(), SimAdNetwork::Cover::Interstitial);
+}
+
+// Where a full-screen ad does not pause the app, a second return within a second asks to
+// show again while our interstitial is up: that asks nothing of the network, keeps the ad
+// on screen, and its close is reported and handled once.
+TEST(OwnInterstitial, AShowOverTheShowingAdDoesNothing) {
+    AdWorld w({}, /*pauses=*/false);
+    w.engine->setScene(adScene(w, "GameScene"));
+    w.seconds(1.5);
+    w.engine->goToBackground();
+    w.engine->returnFromBackground();
+    w.seconds(0.5);
+    w.engine->goToBackground();
+    w.engine->returnFromBackground();
+    w.seconds(0.55);
+    ASSERT_EQ(w.net->cover(), SimAdNetwork::Cover::Interstitial);
+    const int requests = w.net->requests();
+    w.seconds(0.5);  // the second show falls due
+    EXPECT_EQ(w.count("Interstitial is not ready yet."), 1);
+    EXPECT_EQ(w.count("ネットワークに接続されているよ!"), 2);  // the two returns' lines, no request's
+    EXPECT_EQ(w.net->requests(), requests);
+    EXPECT_EQ(w.net->cover(), SimAdNetwork::Cover::Interstitial);
+    w.seconds(0.5);
+    ASSERT_TRUE(w.net->closeCover());
+    w.seconds(1);
+    EXPECT_EQ(w.count("HandleInterstitialClosed event received"), 1);
+    EXPECT_EQ(w.net->requests(), requests + 1);
+}
+
+// Offline, loads fail as a real network's do, with the failure line; back online, the
+// interstitial and the banners that failed load again without waiting for a return.
+TEST(OfflineAds, LoadsFailOfflineAndLoadAgainWhenTheNetworkIsBack) {
+    AdWorld w;
+    w.host.system.reachable = false;
+    w.engine->setScene(adScene(w, "GameScene"));
+    w.seconds(2);
+    EXPECT_EQ(w.count("HandleInterstitialFailedToLoad event received with message: Network error"), 1);
+    for (auto& b : w.net->banners()) EXPECT_FALSE(b.loaded);
+    const int requests = w.net->requests();
+    w.seconds(5);
+    EXPECT_EQ(w.net->requests(), requests);
+    w.host.system.reachable = true;
+    w.seconds(1.2);
+    EXPECT_EQ(w.net->requests(), requests + 3);
+    EXPECT_EQ(w.count("HandleInterstitialLoaded event received"), 1);
+    for (auto& b : w.net->banners()) EXPECT_TRUE(b.loaded);
+    w.engine->goToBackground();
+    w.engine->returnFromBackground();
+    w.seconds(1.1);
+    EXPECT_EQ(w.net->cover(), SimAdNetwork::Cover::Interstitial);
+}
+
 TEST(Interstitial, RequestsNameTheSimulatorAndTheFourTestDevices) {
     AdInterManagement inter;
     inter.testDevices = {"A", "B", "C", "D"};

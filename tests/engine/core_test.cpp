@@ -294,5 +294,60 @@ TEST_F(CoreTest, WorldPositionsAreScreenPixelsAndWriteBackAsLayoutPositions) {
     EXPECT_NEAR(panel.layoutPosition().x, -675.f, 1e-3);
 }
 
+// A square window, a landscape browser or a rotated tablet gets a centred portrait frame
+// at most 0.75 as wide as it is high: the game sees the frame as its screen, draws and
+// takes taps only inside it, and what lies beside it stays out of play.
+TEST_F(CoreTest, AWideScreenLaysTheGameOutInACentredPortraitFrame) {
+    struct Case {
+        int width, height;
+        Rect frame;
+    };
+    const Case cases[] = {
+        {540, 960, {0, 0, 540, 960}},
+        {1536, 2048, {0, 0, 1536, 2048}},  // exactly 0.75: the whole screen
+        {1537, 2048, {0, 0, 1536, 2048}},  // a pixel wider: the frame fills all but it
+        {800, 800, {100, 0, 600, 800}},
+        {1920, 1080, {555, 0, 810, 1080}},
+        {2436, 1125, {796, 0, 843, 1125}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        engine->setScreen(ScreenInfo{c.width, c.height, {0, 0, float(c.width), float(c.height)}});
+        EXPECT_EQ(engine->gameFrame(), c.frame);
+        EXPECT_EQ(engine->gameScreen().width, int(c.frame.w));
+        EXPECT_EQ(engine->gameScreen().height, int(c.frame.h));
+        EXPECT_EQ(engine->gameScreen().safeArea, (Rect{0, 0, c.frame.w, c.frame.h}));
+        EXPECT_EQ(engine->screen().width, c.width);
+    }
+
+    // 800 x 800: a 1000 x 1333 canvas drawn at 0.6 pixels a unit from x = 100.
+    engine->setScreen(ScreenInfo{800, 800, {0, 0, 800, 800}});
+    auto scene = std::make_unique<Scene>("T");
+    Probe& p = attach(scene->create("Manager"), "Probe", "m");
+    Object& corner = scene->create("Corner");  // pokes 100 units out of the canvas's left edge
+    corner.rect().anchorMin = corner.rect().anchorMax = corner.rect().pivot = {0, 0};
+    corner.rect().position = {-100, 0, 0};
+    corner.rect().size = {200, 100};
+    corner.setTakesTaps(true);
+    corner.button().emplace().bindings.push_back(Binding{"Probe", "Say", "corner", "", {}});
+    Scene* s = scene.get();
+    ASSERT_TRUE(scene->resolveBindings(registry).empty());
+    engine->setScene(std::move(scene));
+    frames(1);
+    EXPECT_FLOAT_EQ(s->scale(), 0.6f);
+    EXPECT_EQ(s->canvasSize().x, 1000.f);
+    EXPECT_NEAR(corner.worldPosition().x, 100 - 60, 1e-3);
+    EXPECT_EQ(p.screen().width, 600);
+
+    engine->queueTap(130, 770);  // inside the frame, on the corner button
+    frames(1);
+    EXPECT_EQ(Probe::journal.back(), "m.Say corner");
+    Probe::journal.clear();
+    engine->queueTap(70, 770);  // still on the button's rectangle, but beside the frame
+    frames(1);
+    EXPECT_TRUE(Probe::journal.empty());
+    EXPECT_EQ(engine->hitTest(70, 770), nullptr);
+}
+
 }  // namespace
 }  // namespace wr

@@ -22,8 +22,15 @@ const FitCase kFits[] = {
      {1, 2304.f / 2436.f}},
     {"AnchorsInsideStayPut", {1125, 2436, {0, 102, 1125, 2202}}, {0.2f, 0.3f}, {0.8f, 0.7f}, {0.2f, 0.3f},
      {0.8f, 0.7f}},
-    {"SideInsetsInLandscape", {2436, 1125, {132, 63, 2172, 1062}}, {0, 0.5f}, {1, 0.5f}, {132.f / 2436.f, 0.5f},
-     {2304.f / 2436.f, 0.5f}},
+    {"SideInsets", {1200, 2000, {132, 63, 936, 1874}}, {0, 0.5f}, {1, 0.5f}, {132.f / 1200.f, 0.5f},
+     {1068.f / 1200.f, 0.5f}},
+    // A landscape screen is laid out in a centred portrait frame (843 of 2436 pixels from
+    // x = 796): the notch's inset at the side lies beside it, the bottom one under it.
+    {"SideInsetsInLandscapeLieBesideTheFrame", {2436, 1125, {132, 63, 2172, 1062}}, {0, 0}, {1, 1},
+     {0, 63.f / 1125.f}, {1, 1}},
+    // A square-ish screen's frame (900 of 1000 pixels from x = 50) cut by its safe area.
+    {"SideInsetsCutIntoTheFrame", {1000, 1200, {100, 0, 800, 1200}}, {0, 0}, {1, 1}, {50.f / 900.f, 0},
+     {850.f / 900.f, 1}},
 };
 
 struct SafeAreaTest : FlowTest, ::testing::WithParamInterface<FitCase> {};

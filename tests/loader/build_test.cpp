@@ -208,6 +208,42 @@ TEST_F(LoaderTest, AGoodFileBuildsTheTreeWithItsPartsAndFields) {
     EXPECT_EQ(anim->transitions[0].when, "go");
 }
 
+// A tall parent lays its child out by the child's tallRect, whose keys default to the
+// child's rect; a shorter one by the rect, and the game's code reads and moves only that.
+TEST_F(LoaderTest, ATallRectTakesOverOnceTheParentIsTallEnough) {
+    auto scene = parse(R"([[object]]
+name = "Bar"
+rect = { anchorMin = [0, 0], anchorMax = [1, 1], size = [0, 0] }
+
+[[object]]
+name = "Slot"
+parent = "Bar"
+rect = { anchorMin = [0, 0.5], anchorMax = [0, 0.5], pivot = [0, 0.5], pos = [10, 0], size = [75, 100] }
+tallRect = { minHeight = 1460, pos = [20, 30], size = [150, 100] }
+)", "scenes/Tall.toml");
+    ASSERT_NE(scene, nullptr) << joined(errors);
+    Object& slot = at(*scene, "Bar/Slot");
+    ASSERT_TRUE(slot.tallRect());
+    EXPECT_EQ(slot.tallRect()->minHeight, 1460.f);
+    EXPECT_EQ(slot.tallRect()->rect.pivot, (Vec2{0, 0.5f}));  // as the rect
+    EXPECT_EQ(slot.rect().size, (Vec2{75, 100}));
+
+    struct Screen {
+        int width, height;
+        Rect slot;  // in layout units: the canvas is 750 across
+    };
+    for (const Screen& screen : {Screen{540, 960, {10, 616.67f, 75, 100}}, Screen{1080, 2102, {10, 679.86f, 75, 100}},
+                                 Screen{1080, 2103, {20, 710.21f, 150, 100}}, Screen{1080, 2340, {20, 792.5f, 150, 100}}}) {
+        SCOPED_TRACE(screen.height);
+        scene->setScreen(screen.width, screen.height);
+        const Rect r = slot.layoutRect();
+        EXPECT_NEAR(r.x, screen.slot.x, 0.01f);
+        EXPECT_NEAR(r.y, screen.slot.y, 0.01f);
+        EXPECT_NEAR(r.w, screen.slot.w, 0.01f);
+        EXPECT_NEAR(r.h, screen.slot.h, 0.01f);
+    }
+}
+
 TEST_F(LoaderTest, BindingsAreResolvedAndRunWhenTheButtonIsPressed) {
     auto scene = parse(kGood, "scenes/Good.toml");
     ASSERT_NE(scene, nullptr) << joined(errors);

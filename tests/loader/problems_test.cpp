@@ -45,6 +45,26 @@ name = "A/B"
 name = "A"
 colour = 1
 )", "Snippet.toml:3: ", "unknown key \"colour\" in an object"},
+    {"tallRect without its height", R"([[object]]
+name = "A"
+tallRect = { size = [1, 2] }
+)", "Snippet.toml:3: ", "tallRect needs minHeight"},
+    {"tallRect height not a number", R"([[object]]
+name = "A"
+tallRect = { minHeight = "tall" }
+)", "Snippet.toml:3: ", "tallRect.minHeight must be a number; got a string"},
+    {"tallRect height zero", R"([[object]]
+name = "A"
+tallRect = { minHeight = 0 }
+)", "Snippet.toml:3: ", "tallRect.minHeight must be above 0"},
+    {"unknown key in tallRect", R"([[object]]
+name = "A"
+tallRect = { minHeight = 1400, width = 3 }
+)", "Snippet.toml:3: ", "unknown key \"width\" in tallRect (known: minHeight, anchorMin"},
+    {"tallRect as a word", R"([[object]]
+name = "A"
+tallRect = "stretch"
+)", "Snippet.toml:3: ", "tallRect must be a table; got a string"},
     {"unknown key in rect", R"([[object]]
 name = "A"
 rect = { size = [1, 2], width = 3 }

@@ -91,6 +91,39 @@ TEST_F(CarouselTest, PanelSizeFollowsTheCanvasAndTheSlideEndsWhereTheSnapPutsIt)
     }
 }
 
+// A window that grows from 540 x 960 to 1080 x 1920 (a rotation or a browser resize), at
+// rest or part-way through a slide: the wall shown stays where it is, and every step that
+// follows is a tenth of the new panel, so the last one ends where the snap puts the walls.
+TEST_F(CarouselTest, AResizeMeasuresThePanelAgainAndTheSlideStillEndsOnTheSnap) {
+    for (const int framesBefore : {0, 4}) {
+        SCOPED_TRACE(framesBefore);
+        build("ChangeAction", 540, 960);
+        if (framesBefore > 0) {
+            turn('L');
+            frames(framesBefore);
+        }
+        engine->setScreen(ScreenInfo{1080, 1920, Rect{0, 0, 1080, 1920}});
+        frames(1);
+        EXPECT_FLOAT_EQ(panelSize(), 1080.f);
+        if (framesBefore == 0) {
+            EXPECT_EQ(layoutX(0), 0.f);
+            EXPECT_NEAR(worldX(0), 540.f, kPx);
+            turn('L');
+            frames(1);
+        }
+        const int done = framesBefore + 1;
+        for (int frame = done; frame < 10; ++frame) {
+            EXPECT_NEAR(layoutX(0), frame * 75.f, kPx) << "frame " << frame;
+            EXPECT_NEAR(layoutX(1), frame * 75.f - 750, kPx) << "frame " << frame;
+            frames(1);
+        }
+        EXPECT_EQ(pageNo(), 1);
+        EXPECT_EQ(layoutX(1), 0.f);
+        EXPECT_EQ(layoutX(0), 750.f);
+        EXPECT_NEAR(worldX(1), 540.f, kPx);
+    }
+}
+
 TEST_F(CarouselTest, TheStepIsPerFrameSoSlowFramesLeaveTheSnapToFinish) {
     struct Rate {
         double frameTime;

@@ -232,6 +232,65 @@ TEST(ScriptRunner, HoldsHoversAndPressesKeys) {
     }
 }
 
+// Two locks with a dial of the same name each: a path ending names one of them.
+TEST(ScriptRunner, APathEndingNamesOneOfSeveralObjectsOfTheSameName) {
+    TestHost host;
+    Scene& scene = *host.live->scene();
+    for (const char* lock : {"LockA", "LockB"}) {
+        Object& parent = scene.create(lock);
+        Object& holder = scene.create("Dials", &parent);
+        scene.create("ButtonUB (0)", &holder).setText(std::string(lock) + " dial");
+    }
+    scene.root().children().back()->setShown(false);  // LockB hidden
+    auto r = run(host,
+                 "expect text \"LockA/Dials/ButtonUB (0)\" \"LockA dial\"\n"
+                 "expect text \"LockB/Dials/ButtonUB (0)\" \"LockB dial\"\n"
+                 "expect text \"Dials/ButtonUB (0)\" x\n");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "t.script:3: 2 objects named \"Dials/ButtonUB (0)\"\n");
+
+    struct Case {
+        const char* line;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"expect shown \"LockA/ButtonUB (0)\"\n", 2, "no object named \"LockA/ButtonUB (0)\""},  // not its parent
+        {"expect shown \"Dials/LockA/ButtonUB (0)\"\n", 2, "no object named"},
+        {"expect hidden LockB\nexpect shown \"LockB/Dials/ButtonUB (0)\"\n", 0, ""},  // its own flag
+        {"expect shown \"/ButtonUB (0)\"\n", 2, "no object named"},
+        {"expect text \"ButtonUB (0)\" x\n", 2,
+         "2 objects named \"ButtonUB (0)\"; name one with its parent, as in \"Dials/ButtonUB (0)\""},
+        {"tap \"LockB/Dials/ButtonUB (0)\"\n", 2, "\"LockB/Dials/ButtonUB (0)\" is not shown"},
+        {"press \"LockA/Dials/ButtonUB (0)\"\n", 0, ""},
+        {"press \"Counter/Big Button\"\n", 2, "is not shown"},
+    };
+    for (const Case& c : cases) {
+        auto got = run(host, c.line);
+        EXPECT_EQ(got.status, c.status) << c.line << got.err;
+        EXPECT_NE(got.err.find(c.err), std::string::npos) << c.line << " gave " << got.err;
+    }
+}
+
+TEST(ScriptRunner, ScreenResizesWhatTheHostReportsAndRunsAFrame) {
+    TestHost host;
+    auto r = run(host, "screen 1080 2340\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(host.live->screen().width, 1080);
+    EXPECT_EQ(host.live->screen().safeArea, (Rect{0, 0, 1080, 2340}));
+    EXPECT_EQ(host.live->frameCount(), 1);
+    r = run(host, "screen 1125 2436 0 102 1125 2202\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(host.live->screen().safeArea, (Rect{0, 102, 1125, 2202}));
+    for (const char* bad : {"screen 0 800\n", "screen 800 8193\n", "screen 800 800 0 0\n", "screen wide 800\n",
+                            "screen 800 800 0 0 -1 800\n", "screen 800 800 100 0 800 800\n"}) {
+        r = run(host, bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("screen takes WIDTH HEIGHT (16 to 8192 pixels)"), std::string::npos) << bad << r.err;
+        EXPECT_EQ(host.live->screen().width, 1125) << bad;
+    }
+}
+
 TEST(ScriptRunner, RestartKeepsTheSaveAndStartsAFreshScene) {
     TestHost host;
     auto r = run(host, "press \"Big Button\"\nstore seen 1\nrestart\nexpect field Counter.taps 0\nexpect store seen 1\n");

@@ -293,7 +293,10 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     await page.setViewport({ ...phone, width: 844, height: 390 });
     await page.waitForFunction(() => document.getElementById('canvas').width === 844 * 3, { timeout: 5000 });
     await new Promise((r) => setTimeout(r, 200));
-    assert.deepEqual(objectNamed(await dump(page), 'BgFill').screenRect, [0, 0, 2532, 1170]);
+    // A wide screen shows the game in a portrait frame in its middle, as tall as the screen.
+    const [x, y, w, h] = objectNamed(await dump(page), 'BgFill').screenRect;
+    assert.deepEqual([Math.round(y), Math.round(h)], [0, 1170]);
+    assert.ok(w < 2532 && Math.abs(x + w / 2 - 2532 / 2) < 2, `a frame in the middle: ${[x, y, w, h]}`);
     await context.close();
   });
 

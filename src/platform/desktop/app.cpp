@@ -97,12 +97,14 @@ public:
     Engine& engine() override { return *engine_; }
     void frame() override {
         if (options_.headless) {
-            ads_->tick();
-            engine_->frame(kHeadlessFrame);
-            overlay_->sync();
+            step(kHeadlessFrame);
             return;
         }
         windowFrame();
+    }
+    double clock() override { return hostTime_; }
+    void tap(float x, float y) override {
+        if (!overlay_->tap(x, y)) engine_->pointerDown(x, y);
     }
     void restart() override {
         std::string error;
@@ -133,7 +135,9 @@ private:
     // Opens the save, builds the engine and loads the first scene, as at app start.
     bool boot(const std::string& scene, std::string& error) {
         registry_.appStarted();
-        ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return engine_ ? engine_->time() : 0.0; });
+        // The network is another app: its clock runs on while the game sleeps in the background.
+        ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return hostTime_; });
+        ads_->reachable = [this] { return system_->networkReachable(); };
         const fs::path save = options_.save.empty() ? dataFolder_ / "progress.db" : fs::path(options_.save);
         store_ = SqliteStore::open(save, *log_);
         // The settings are read again as at a start; --mute silences this run whatever they say.
@@ -152,8 +156,8 @@ private:
         services.settings = settings_.get();
         engine_ = std::make_unique<Engine>(registry_, services);
         // A full-screen ad takes the app to the background until it closes, as on a phone.
-        ads_->onCoverOpened = [this] { engine_->goToBackground(); };
-        ads_->onCoverClosed = [this] { engine_->returnFromBackground(); };
+        ads_->onCoverOpened = [this] { engine_->goToBackground(Engine::Away::FullScreenAd); };
+        ads_->onCoverClosed = [this] { engine_->returnFromBackground(Engine::Away::FullScreenAd); };
         overlay_ = std::make_unique<AdOverlay>(*engine_, *ads_);
         ScreenInfo screen;
         screen.width = host_->width();
@@ -204,7 +208,7 @@ private:
             pointerMoved |= e.kind == HostEventKind::PointerMove || e.kind == HostEventKind::Tap;
             switch (e.kind) {
                 case HostEventKind::Quit: quit_ = true; break;
-                case HostEventKind::Tap: engine_->pointerDown(e.x, e.y); break;
+                case HostEventKind::Tap: tap(e.x, e.y); break;
                 case HostEventKind::PointerUp: engine_->pointerUp(); break;
                 case HostEventKind::PointerMove: engine_->pointerMoved(e.x, e.y); break;
                 case HostEventKind::Key: engine_->queueKey(e.key); break;
@@ -223,14 +227,21 @@ private:
         const double now = host_->seconds();
         const double dt = std::min(std::max(now - lastTime_, 0.0), kLongestFrame);
         lastTime_ = now;
-        ads_->tick();
-        engine_->frame(dt);
-        overlay_->sync();
+        step(dt);
         // The pointer's look changes when it moves or when what lies under it does.
         if (pointerMoved || engine_->needsRedraw()) host_->setHandCursor(engine_->cursor() == Engine::Cursor::Hand);
         host_->present(*engine_);
         host_->waitForNextFrame(engine_->targetFrameRate());
         return !quit_;
+    }
+
+    // The order of every frame: the host's clock, the network's events up to it, the game
+    // (asleep in the background), the network's objects on screen.
+    void step(double dt) {
+        hostTime_ += dt;
+        ads_->tick();
+        engine_->frame(dt);
+        overlay_->sync();
     }
 
     int playInWindow() {
@@ -265,6 +276,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<AdOverlay> overlay_;
     double lastTime_ = 0;
+    double hostTime_ = 0;
     bool quit_ = false;
 };
 

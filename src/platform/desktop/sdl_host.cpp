@@ -174,8 +174,12 @@ std::vector<HostEvent> SdlHost::poll() {
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_MINIMIZED: goBackground(true); break;
-                    case SDL_WINDOWEVENT_RESTORED: goBackground(false); break;
+                    // A minimised or hidden window (a browser tab out of sight, too) is the
+                    // app in the background, as a phone's home button makes it.
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: goBackground(true); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN: goBackground(false); break;
                     case SDL_WINDOWEVENT_EXPOSED: s_->repaint = true; break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         int w = 0, h = 0;

@@ -234,7 +234,7 @@ public:
     void animationFrame() {
         for (const HostEvent& e : host_->poll()) {
             switch (e.kind) {
-                case HostEventKind::Tap: engine_->pointerDown(e.x, e.y); break;
+                case HostEventKind::Tap: tap(e.x, e.y); break;
                 case HostEventKind::PointerUp: engine_->pointerUp(); break;
                 case HostEventKind::PointerMove: engine_->pointerMoved(e.x, e.y); break;
                 case HostEventKind::Key: engine_->queueKey(e.key); break;
@@ -288,6 +288,10 @@ public:
     Engine& engine() override { return *engine_; }
     // A script's frames are not drawn: the next animation frame shows where they got to.
     void frame() override { step(kScriptFrame, false); }
+    double clock() override { return hostTime_; }
+    void tap(float x, float y) override {
+        if (!overlay_->tap(x, y)) engine_->pointerDown(x, y);
+    }
     void restart() override {
         std::string error;
         shutDown();
@@ -298,7 +302,10 @@ public:
     }
 
 private:
+    // The order of every frame, as on the desktop: the host's clock, the network's events
+    // up to it, the game (asleep in the background), the network's objects on screen.
     void step(double dt, bool draw) {
+        hostTime_ += dt;
         ads_->tick();
         engine_->frame(dt);
         overlay_->sync();
@@ -342,7 +349,9 @@ private:
 
     bool boot(const std::string& scene, std::string& error) {
         registry_.appStarted();
-        ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return engine_ ? engine_->time() : 0.0; });
+        // The network is another app: its clock runs on while the game sleeps in the background.
+        ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return hostTime_; });
+        ads_->reachable = [this] { return system_.networkReachable(); };
         store_ = WebStore::open(storage_, options_.save, log_, dateStamp);
         settings_ = std::make_unique<PageSettings>(storage_, log_);
         host_->audio().setMuted(options_.mute || !settings_->soundOn());
@@ -358,8 +367,8 @@ private:
         services.ads = ads_.get();
         services.settings = settings_.get();
         engine_ = std::make_unique<Engine>(registry_, services);
-        ads_->onCoverOpened = [this] { engine_->goToBackground(); };
-        ads_->onCoverClosed = [this] { engine_->returnFromBackground(); };
+        ads_->onCoverOpened = [this] { engine_->goToBackground(Engine::Away::FullScreenAd); };
+        ads_->onCoverClosed = [this] { engine_->returnFromBackground(Engine::Away::FullScreenAd); };
         overlay_ = std::make_unique<AdOverlay>(*engine_, *ads_);
         applyScreen();
         engine_->setSceneFactory([this](const std::string& name, std::vector<std::string>& errors) {
@@ -415,6 +424,7 @@ private:
     std::array<double, 4> insets_{0, 0, 0, 0};
     double lastTime_ = 0;
     double longestFrame_ = 0;
+    double hostTime_ = 0;
     bool background_ = false;
     bool announced_ = false;
     bool failed_ = false;
