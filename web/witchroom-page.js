@@ -66,6 +66,7 @@
   const gameFiles = ['witchroom.js', 'witchroom.wasm', 'witchroom.data'];
   const total = gameFiles.reduce((sum, name) => sum + build.files[name].size, 0);
   const received = {};
+  let attempt = 0;  // a failed attempt's downloads still running say nothing more
   function progress() {
     const done = Object.values(received).reduce((a, b) => a + b, 0);
     const share = Math.min(1, done / total);
@@ -76,6 +77,7 @@
   let compiled = null;  // the game's WebAssembly, compiled while it downloads
 
   async function download(name) {
+    const mine = attempt;
     const response = await fetch(name);
     if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
     if (name.endsWith('.wasm') && WebAssembly.compileStreaming)
@@ -89,6 +91,7 @@
         if (done) break;
         parts.push(value);
         length += value.length;
+        if (mine !== attempt) throw new Error('an earlier attempt');
         received[name] = length;
         progress();
       }
@@ -100,6 +103,7 @@
     const bytes = new Uint8Array(length);
     let at = 0;
     for (const part of parts) { bytes.set(part, at); at += part.length; }
+    if (mine !== attempt) throw new Error('an earlier attempt');
     received[name] = length;
     progress();
     return bytes;
@@ -188,6 +192,7 @@
       files = { 'witchroom.js': js, 'witchroom.wasm': wasm, 'witchroom.data': data };
     } catch (e) {
       console.error('download:', e);
+      attempt++;
       fail('ゲームの読み込みに失敗しました。通信環境を確かめて、もう一度お試しください。', true);
       return;
     }

@@ -379,4 +379,27 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
       rmSync(scratch, { recursive: true, force: true });
     }
   });
+  test('a failed download says so in Japanese, and the retry button loads the game', async () => {
+    const context = await freshContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    await page.setRequestInterception(true);
+    let refused = 0;
+    page.on('request', (request) => {
+      if (request.url().endsWith('/witchroom.data') && refused === 0) {
+        refused++;
+        request.respond({ status: 503, contentType: 'text/plain', body: 'busy' });
+      } else {
+        request.continue();
+      }
+    });
+    await page.goto(server.address + '?save=retry', { waitUntil: 'load' });
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('retry')).display !== 'none', { timeout: 10000 });
+    assert.match(await page.evaluate(() => document.getElementById('status').textContent), /読み込みに失敗しました/);
+    await page.tap('#retry');
+    await page.evaluate(() => window.witchroom.ready);
+    assert.equal(await run(page, 'expect scene TitleScene'), 'ok');
+    assert.equal(refused, 1);
+    await context.close();
+  });
 });
