@@ -55,7 +55,22 @@ Animator* ObjectRef::animator() const {
 
 // --- Object -------------------------------------------------------------------------
 
-Object::~Object() = default;
+Object::~Object() {
+    // Components first, as the members' own order would have it. Then the subtree is
+    // taken apart here, one object at a time, rather than by one destructor inside the
+    // next: a deep tree must not cost a stack frame for each level.
+    components_.clear();
+    std::vector<std::shared_ptr<Object>> doomed = std::move(children_);
+    children_.clear();
+    while (!doomed.empty()) {
+        std::shared_ptr<Object> o = std::move(doomed.back());
+        doomed.pop_back();
+        if (o.use_count() > 1) continue;  // held elsewhere: it lives on with its own children
+        o->components_.clear();
+        for (auto& child : o->children_) doomed.push_back(std::move(child));
+        o->children_.clear();
+    }
+}
 
 std::string Object::path() const {
     std::string p = name_;
@@ -75,9 +90,14 @@ void Object::markDirty() const {
 
 namespace {
 // A hidden subtree's animators start over when it is shown again, even within a frame.
-void forgetAnimatorsShown(Object& object) {
-    if (Animator* a = object.animator()) a->wasShown = false;
-    for (auto& child : object.children()) forgetAnimatorsShown(*child);
+void forgetAnimatorsShown(Object& top) {
+    std::vector<Object*> pending{&top};
+    while (!pending.empty()) {
+        Object* object = pending.back();
+        pending.pop_back();
+        if (Animator* a = object->animator()) a->wasShown = false;
+        for (auto& child : object->children()) pending.push_back(child.get());
+    }
 }
 }  // namespace
 
@@ -128,14 +148,7 @@ void Object::setAnchors(Vec2 anchorMin, Vec2 anchorMax) {
     markDirty();
 }
 
-Rect Object::layoutRect() const {
-    Rect parentRect;
-    if (parent_) {
-        parentRect = parent_->layoutRect();
-    } else if (scene_) {
-        const Vec2 origin = scene_->canvasOrigin();
-        return Rect{origin.x, origin.y, scene_->canvasSize().x, scene_->canvasSize().y};  // the root spans the canvas
-    }
+Rect Object::placeIn(const Rect& parentRect) const {
     const RectPart& r = tallRect_ && parentRect.h >= tallRect_->minHeight ? tallRect_->rect : rect_;
     const float ax0 = parentRect.x + r.anchorMin.x * parentRect.w;
     const float ay0 = parentRect.y + r.anchorMin.y * parentRect.h;
@@ -148,6 +161,31 @@ Rect Object::layoutRect() const {
     const float py = ay0 + (ay1 - ay0) * r.pivot.y + r.position.y + animOffset_.y;
     const float sw = w * animScale_, sh = h * animScale_;
     return Rect{px - r.pivot.x * sw, py - r.pivot.y * sh, sw, sh};
+}
+
+Rect Object::layoutRect() const {
+    // The root spans the canvas; an object outside any scene is placed in an empty rectangle.
+    if (!parent_) {
+        if (!scene_) return placeIn(Rect{});
+        const Vec2 origin = scene_->canvasOrigin();
+        return Rect{origin.x, origin.y, scene_->canvasSize().x, scene_->canvasSize().y};
+    }
+    // From the top down, over the chain of parents gathered first: no stack frame per level.
+    constexpr size_t kNear = 32;
+    const Object* near[kNear];
+    std::vector<const Object*> far;
+    size_t count = 0;
+    for (const Object* o = this; o->parent_; o = o->parent_) {
+        if (count < kNear)
+            near[count] = o;
+        else
+            far.push_back(o);
+        ++count;
+    }
+    const Object* top = count <= kNear ? near[count - 1] : far.back();
+    Rect r = top->parent_->layoutRect();  // the root's (or a parentless object's) own rectangle
+    for (size_t i = count; i-- > 0;) r = (i < kNear ? near[i] : far[i - kNear])->placeIn(r);
+    return r;
 }
 
 Vec3 Object::worldPosition() const {
@@ -169,6 +207,7 @@ void Object::setAnimator(std::unique_ptr<Animator> animator) { animator_ = std::
 
 Object& Object::addChild(std::shared_ptr<Object> child) {
     child->parent_ = this;
+    child->siblingOrder_ = nextSiblingOrder_++;
     Object& added = *child;
     children_.push_back(std::move(child));
     if (scene_) scene_->index(added);

@@ -2,6 +2,7 @@
 // Scene objects: the named elements of a scene's UI tree, and the handles that
 // refer to them across time.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -188,6 +189,8 @@ public:
 private:
     friend class Scene;
     friend class Engine;
+    Rect placeIn(const Rect& parentRect) const;
+
     std::string name_;
     Object* parent_ = nullptr;
     Scene* scene_ = nullptr;
@@ -198,6 +201,11 @@ private:
     bool soundSource_ = false;
     bool persistent_ = false;
     bool removed_ = false;
+    // Its place in the tree, for the scene's index: the number of parents above it (set
+    // while it is in a scene) and its order among its parent's children.
+    size_t depth_ = 0;
+    uint64_t siblingOrder_ = 0;
+    uint64_t nextSiblingOrder_ = 0;  // the next child's
     Vec2 animOffset_{};
     float animScale_ = 1;
     RectPart rect_;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
+#include "platform/bindings.h"
 #include "platform/component.h"
 #include "platform/registry.h"
 
@@ -21,25 +23,60 @@ Object& Scene::create(const std::string& name, Object* parent) {
     return (parent ? *parent : *root_).addChild(std::make_shared<Object>(name));
 }
 
-void Scene::index(Object& object) {
-    object.scene_ = this;
-    for (auto& c : object.components_) c->engine_ = engine_;
-    auto& list = byName_[object.name()];
-    list.push_back(&object);
-    // Keep tree order even when a subtree is attached after its later siblings.
-    if (list.size() > 1) {
-        const auto order = objects();
-        std::stable_sort(list.begin(), list.end(), [&](Object* a, Object* b) {
-            return std::find(order.begin(), order.end(), a) < std::find(order.begin(), order.end(), b);
-        });
+// Tree order: a parent before its children, siblings in the order they were added.
+bool Scene::treeBefore(const Object* a, const Object* b) {
+    if (a == b) return false;
+    size_t da = a->depth_, db = b->depth_;
+    for (; da > db; --da) {
+        a = a->parent_;
+        if (a == b) return false;  // B holds A
     }
-    for (auto& child : object.children_) index(*child);
+    for (; db > da; --db) {
+        b = b->parent_;
+        if (a == b) return true;  // A holds B
+    }
+    while (a->parent_ != b->parent_) {
+        a = a->parent_;
+        b = b->parent_;
+    }
+    return a->siblingOrder_ < b->siblingOrder_;
 }
 
-void Scene::unindex(Object& object) {
-    auto it = byName_.find(object.name());
-    if (it != byName_.end()) std::erase(it->second, &object);
-    for (auto& child : object.children_) unindex(*child);
+void Scene::index(Object& top) {
+    // Each object of the attached subtree goes straight to its place in its name's list,
+    // which stays in tree order: usually at the end, else found by halving.
+    std::vector<Object*> pending{&top};
+    while (!pending.empty()) {
+        Object& object = *pending.back();
+        pending.pop_back();
+        object.scene_ = this;
+        object.depth_ = object.parent_ ? object.parent_->depth_ + 1 : 0;
+        for (auto& c : object.components_) c->engine_ = engine_;
+        auto& list = byName_[object.name()];
+        if (list.empty() || treeBefore(list.back(), &object))
+            list.push_back(&object);
+        else
+            list.insert(std::upper_bound(list.begin(), list.end(), &object, treeBefore), &object);
+        for (auto& child : object.children_) pending.push_back(child.get());
+    }
+}
+
+void Scene::unindex(Object& top) {
+    // One pass over each name's list, however large the subtree.
+    std::unordered_map<std::string_view, std::unordered_set<const Object*>> leaving;
+    std::vector<Object*> pending{&top};
+    while (!pending.empty()) {
+        Object& object = *pending.back();
+        pending.pop_back();
+        leaving[object.name()].insert(&object);
+        for (auto& child : object.children_) pending.push_back(child.get());
+    }
+    for (const auto& entry : leaving) {
+        auto it = byName_.find(std::string(entry.first));
+        if (it == byName_.end()) continue;
+        const auto& objects = entry.second;
+        std::erase_if(it->second, [&](const Object* o) { return objects.count(o) > 0; });
+    }
 }
 
 Object* Scene::findShown(std::string_view name) const {
@@ -86,64 +123,12 @@ void Scene::setScreen(int width, int height, Rect frame) {
 
 std::vector<std::string> Scene::resolveBindings(const Registry& registry) {
     std::vector<std::string> problems;
+    BindingResolver resolver(*this, registry);
     for (Object* o : objects()) {
         if (!o->button()) continue;
-        for (Binding& b : o->button()->bindings) {
-            const ComponentType* type = registry.find(b.type);
-            if (!type) {
-                problems.push_back(o->path() + ": unknown component type \"" + b.type + "\"");
-                continue;
-            }
-            const OperationInfo* op = type->operation(b.operation);
-            if (!op) {
-                problems.push_back(o->path() + ": " + b.type + " has no operation \"" + b.operation + "\"");
-                continue;
-            }
-            if (op->arg == ArgKind::None && !b.argument.empty())
-                problems.push_back(o->path() + ": " + b.type + "." + b.operation + " takes no argument");
-            if (op->arg == ArgKind::Int) {
-                int v = 0;
-                auto [p, ec] = std::from_chars(b.argument.data(), b.argument.data() + b.argument.size(), v);
-                if (ec != std::errc{} || p != b.argument.data() + b.argument.size())
-                    problems.push_back(o->path() + ": " + b.type + "." + b.operation +
-                                       " takes an integer, got \"" + b.argument + "\"");
-            }
-            if (op->arg == ArgKind::Object && all(b.argument).size() != 1)
-                problems.push_back(o->path() + ": " + b.type + "." + b.operation + " names object \"" +
-                                   b.argument + "\", which is " + (all(b.argument).empty() ? "missing" : "ambiguous"));
-            auto typeMatches = [&](Object& on) -> std::shared_ptr<Component> {
-                for (auto& c : on.components())
-                    if (c->typeName() == b.type) return c;
-                return nullptr;
-            };
-            std::shared_ptr<Component> target;
-            if (!b.target.empty()) {
-                const auto& named = all(b.target);
-                if (named.size() != 1) {
-                    problems.push_back(o->path() + ": binding target \"" + b.target + "\" is " +
-                                       (named.empty() ? "missing" : "ambiguous"));
-                    continue;
-                }
-                target = typeMatches(*named.front());
-            } else {
-                target = typeMatches(*o);
-                if (!target) {
-                    std::vector<std::shared_ptr<Component>> found;
-                    for (Object* any : objects())
-                        if (auto c = typeMatches(*any)) found.push_back(c);
-                    if (found.size() == 1) target = found.front();
-                    else if (found.size() > 1) {
-                        problems.push_back(o->path() + ": several " + b.type + " components; name the target object");
-                        continue;
-                    }
-                }
-            }
-            if (!target) {
-                problems.push_back(o->path() + ": no " + b.type + " component to bind " + b.operation + " to");
-                continue;
-            }
-            b.component = target;
-        }
+        for (Binding& b : o->button()->bindings)
+            for (auto& problem : resolver.resolve(*o, b, WrittenArg::Text))
+                problems.push_back(o->path() + ": " + problem.text);
     }
     return problems;
 }

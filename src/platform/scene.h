@@ -36,7 +36,8 @@ public:
     // Every object named NAME, shown or not, in tree order.
     const std::vector<Object*>& all(std::string_view name) const;
 
-    // Resolves every button binding to its component; returns the problems found.
+    // Resolves every button binding to its component (platform/bindings.h), an argument
+    // being what its text reads as; returns the problems found, each after its button's path.
     std::vector<std::string> resolveBindings(const Registry& registry);
 
     // Canvas: 750 layout units across narrow screens (aspect below 0.7), 1000 on wider
@@ -63,6 +64,7 @@ private:
     friend class Engine;
     void index(Object& object);
     void unindex(Object& object);
+    static bool treeBefore(const Object* a, const Object* b);
 
     std::string name_;
     std::shared_ptr<Object> root_;

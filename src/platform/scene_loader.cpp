@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "platform/scene_loader_build.h"
 
@@ -51,7 +52,14 @@ std::string withArticle(std::string_view noun) {
     return (vowel ? "an " : "a ") + std::string(noun);
 }
 
-std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string inQuotes(std::string_view s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    out += '"';
+    out += s;
+    out += '"';
+    return out;
+}
 
 std::string join(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
@@ -75,8 +83,13 @@ std::vector<std::string> splitPath(std::string_view ref) {
     return segments;
 }
 
-Build::Build(const Registry& registry, const AssetCatalog& assets, std::string sceneName)
-    : registry_(registry), assets_(assets), sceneName_(std::move(sceneName)), root_(normalAbsolute(assets.root())) {}
+Build::Build(const Registry& registry, const AssetCatalog& assets, const SceneFiles& source, std::string sceneName)
+    : registry_(registry),
+      assets_(assets),
+      source_(source),
+      sceneName_(std::move(sceneName)),
+      root_(normalAbsolute(assets.root())),
+      realRoot_(source.realPath(root_).value_or(root_)) {}
 
 std::unique_ptr<Scene> Build::run(const fs::path& file, const std::string* text, std::vector<std::string>& errors) {
     scene_ = std::make_unique<Scene>(sceneName_);
@@ -85,7 +98,8 @@ std::unique_ptr<Scene> Build::run(const fs::path& file, const std::string* text,
     checkParentsUnique();
     for (auto& p : fields_) resolveField(p);
     for (auto& p : byName_) resolveByName(p);
-    for (auto& p : bindings_) resolveBinding(p);
+    BindingResolver resolver(*scene_, registry_);
+    for (auto& p : bindings_) resolveBinding(resolver, p);
     if (problems_.empty()) return std::move(scene_);
     flush(errors);
     return nullptr;
@@ -102,14 +116,13 @@ void Build::flush(std::vector<std::string>& errors) {
     std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) {
         return a.file != b.file ? a.file < b.file : a.line < b.line;
     });
-    std::vector<std::string> lines;
+    std::unordered_set<std::string> told;
     for (const auto& p : problems_) {
         std::string text;
         for (char c : p.text) text += c == '\n' ? std::string("\\n") : c == '\t' ? std::string(" ") : std::string(1, c);
         std::string line = files_[p.file].shown + ":" + std::to_string(p.line) + ": " + text;
-        if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
+        if (told.insert(line).second) errors.push_back(std::move(line));
     }
-    errors.insert(errors.end(), lines.begin(), lines.end());
 }
 
 void Build::unknownKeys(const SourceFile& file, const toml::table& table, std::initializer_list<std::string_view> known,
@@ -138,11 +151,12 @@ bool plainSceneName(const std::string& name) {
 
 }  // namespace
 
-SceneLoader::SceneLoader(const Registry& registry, const AssetCatalog& assets) : registry_(registry), assets_(assets) {}
+SceneLoader::SceneLoader(const Registry& registry, const AssetCatalog& assets, const SceneFiles* files)
+    : registry_(registry), assets_(assets), files_(files ? *files : SceneFiles::disk()) {}
 
 std::unique_ptr<Scene> SceneLoader::build(const fs::path& file, const std::string* text, const std::string& sceneName,
                                           std::vector<std::string>& errors) const {
-    return scene_file::Build(registry_, assets_, sceneName).run(file, text, errors);
+    return scene_file::Build(registry_, assets_, files_, sceneName).run(file, text, errors);
 }
 
 std::unique_ptr<Scene> SceneLoader::load(const std::string& sceneName, std::vector<std::string>& errors) const {

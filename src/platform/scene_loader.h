@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,34 @@
 
 namespace wr {
 
+// Bounds that no scene a maker writes comes near and that a broken or hostile file meets
+// at once; each is refused at its line, with the bound named.
+struct SceneFileLimits {
+    static constexpr size_t kObjects = 20000;    // objects of one scene, its includes' among them
+    static constexpr size_t kIncludeDepth = 16;  // files open one inside the other, the scene's own among them
+    static constexpr size_t kFiles = 1000;       // files read for one scene, an include counted each time
+    static constexpr size_t kBytes = 8u << 20;   // bytes read for one scene
+    static constexpr size_t kTreeDepth = 64;     // levels of objects, those under the root being the first
+    static constexpr double kReach = 100000;     // layout numbers (positions, sizes, offsets), either way
+};
+
+// Where the loader reads scene files: the disk, unless it is given a folder held in memory.
+class SceneFiles {
+public:
+    virtual ~SceneFiles() = default;
+    // The file PATH opens, its links followed, so that two paths to one file give one
+    // answer; nothing when PATH opens no file.
+    virtual std::optional<std::filesystem::path> realPath(const std::filesystem::path& path) const = 0;
+    // At most LIMIT bytes of the file into CONTENTS; false when it cannot be read (a folder among others).
+    virtual bool read(const std::filesystem::path& path, size_t limit, std::string& contents) const = 0;
+
+    static const SceneFiles& disk();
+};
+
 class SceneLoader {
 public:
-    SceneLoader(const Registry& registry, const AssetCatalog& assets);
+    // FILES: where scene files are read (null: the disk).
+    SceneLoader(const Registry& registry, const AssetCatalog& assets, const SceneFiles* files = nullptr);
 
     // Reads ASSETS/scenes/NAME.toml. On any problem returns null and appends every problem
     // of the file(s) as "FILE:LINE: message" (FILE relative to the current directory when
@@ -45,6 +71,7 @@ private:
 
     const Registry& registry_;
     const AssetCatalog& assets_;
+    const SceneFiles& files_;
 };
 
 }  // namespace wr

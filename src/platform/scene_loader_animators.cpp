@@ -177,6 +177,8 @@ void Build::state(const SourceFile& file, const toml::table& s, Animator& anim, 
             problem(file, line, "state.offset keys are [time, x, y]");
             return std::nullopt;
         }
+        if (!withinReach(file, *k.get(1), *x, "state.offset") || !withinReach(file, *k.get(2), *y, "state.offset"))
+            return std::nullopt;
         return Vec2{static_cast<float>(*x), static_cast<float>(*y)};
     });
     for (auto [key, track] : {std::pair{"scale", &clip.scale}, std::pair{"alpha", &clip.alpha}}) {
@@ -187,6 +189,7 @@ void Build::state(const SourceFile& file, const toml::table& s, Animator& anim, 
                 problem(file, line, "state." + what + " keys are [time, " + what + "]");
                 return std::nullopt;
             }
+            if (!withinReach(file, *k.get(1), *v, "state." + what)) return std::nullopt;
             return static_cast<float>(*v);
         });
     }

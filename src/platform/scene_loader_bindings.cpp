@@ -25,7 +25,7 @@ void Build::onTap(const SourceFile& file, const toml::node& n, Object& o) {
         }
         unknownKeys(file, *t, {"type", "op", "arg", "target"}, "a binding");
         Binding b;
-        PendingBinding pending{&o, 0, &file, lineOf(element), PendingBinding::Arg::None, {}};
+        PendingBinding pending{&o, 0, &file, lineOf(element), WrittenArg::None, {}};
         bool usable = true;
         for (auto [key, into] : {std::pair{"type", &b.type}, std::pair{"op", &b.operation}}) {
             const toml::node* v = t->get(key);
@@ -39,14 +39,14 @@ void Build::onTap(const SourceFile& file, const toml::node& n, Object& o) {
         if (const toml::node* v = t->get("arg")) {
             if (auto i = v->as_integer()) {
                 b.argument = std::to_string(i->get());
-                pending.arg = PendingBinding::Arg::Int;
+                pending.arg = WrittenArg::Int;
                 if (i->get() < std::numeric_limits<int32_t>::min() || i->get() > std::numeric_limits<int32_t>::max()) {
                     problem(file, lineOf(*v), "arg " + b.argument + " does not fit a 32-bit integer");
                     usable = false;
                 }
             } else if (auto s = v->as_string()) {
                 b.argument = s->get();
-                pending.arg = PendingBinding::Arg::String;
+                pending.arg = WrittenArg::String;
             } else {
                 problem(file, lineOf(*v), "arg must be an integer or a string; got " + std::string(describe(*v)));
                 usable = false;
@@ -68,92 +68,15 @@ void Build::onTap(const SourceFile& file, const toml::node& n, Object& o) {
     }
 }
 
-// Resolved here rather than by Scene::resolveBindings so that each problem can name
-// the line of its binding; the rules are the engine's.
-void Build::resolveBinding(const PendingBinding& p) {
+// By the engine's one resolver; each problem at the line of its binding or its target.
+void Build::resolveBinding(BindingResolver& resolver, const PendingBinding& p) {
     Binding& b = p.button->button()->bindings[p.index];
-    const Written at{"", p.file, p.line};
-    const ComponentType* type = registry_.find(b.type);
-    if (!type) {
-        problem(at, "unknown component type " + inQuotes(b.type));
-        return;
+    for (auto& told : resolver.resolve(*p.button, b, p.arg, !incomplete_)) {
+        if (told.atTarget)
+            problem(p.target, std::move(told.text));
+        else
+            problem(*p.file, p.line, std::move(told.text));
     }
-    const OperationInfo* op = type->operation(b.operation);
-    if (!op) {
-        std::vector<std::string> names;
-        for (const auto& o : type->operations) names.push_back(o.name);
-        problem(at, b.type + " has no operation " + inQuotes(b.operation) +
-                        (names.empty() ? std::string(" (it has none)") : " (it has " + join(names, ", ") + ")"));
-        return;
-    }
-    const std::string call = b.type + "." + b.operation;
-    using Arg = PendingBinding::Arg;
-    const char* given = p.arg == Arg::None ? "none" : p.arg == Arg::Int ? "an integer" : "a string";
-    bool argOk = true;
-    switch (op->arg) {
-        case ArgKind::None: argOk = p.arg == Arg::None; break;
-        case ArgKind::Int: argOk = p.arg == Arg::Int; break;
-        case ArgKind::String:
-        case ArgKind::Object: argOk = p.arg == Arg::String; break;
-    }
-    if (!argOk) {
-        problem(at, call + " takes " + toString(op->arg) + "; the binding's arg is " + given);
-    } else if (op->arg == ArgKind::Object) {
-        // The engine finds this object by name when the button is tapped.
-        const auto& named = scene_->all(b.argument);
-        if (named.size() > 1)
-            problem(at, call + " names object " + inQuotes(b.argument) + ", and " + std::to_string(named.size()) +
-                            " objects have that name (" + paths(named) + ")");
-        else if (named.empty() && !incomplete_)
-            problem(at, call + " names object " + inQuotes(b.argument) + ", and no object has that name" +
-                            (b.argument.find('/') != std::string::npos ? " (give a plain name, not a path)" : ""));
-    }
-
-    auto ofType = [&](Object& on) -> std::shared_ptr<Component> {
-        for (const auto& c : on.components())
-            if (c->typeName() == b.type) return c;
-        return nullptr;
-    };
-    std::shared_ptr<Component> target;
-    if (!p.target.text.empty()) {
-        // By plain name, as Scene::resolveBindings would have it.
-        const auto& named = scene_->all(p.target.text);
-        if (named.size() != 1) {
-            if (named.size() > 1)
-                problem(p.target, "binding target: " + inQuotes(p.target.text) + " names " +
-                                      std::to_string(named.size()) + " objects (" + paths(named) +
-                                      "); a target's name must be unique");
-            else if (!incomplete_)
-                problem(p.target,
-                        "binding target: no object " + inQuotes(p.target.text) +
-                            (p.target.text.find('/') != std::string::npos ? " (give a plain name, not a path)" : ""));
-            return;
-        }
-        Object* carrier = named.front();
-        target = ofType(*carrier);
-        if (!target) {
-            problem(p.target, "binding target " + inQuotes(p.target.text) + " carries no " + b.type + " component");
-            return;
-        }
-    } else {
-        target = ofType(*p.button);
-        if (!target) {
-            std::vector<Object*> carriers;
-            for (Object* o : scene_->objects())
-                if (ofType(*o)) carriers.push_back(o);
-            if (carriers.size() > 1) {
-                problem(at, "several " + b.type + " components (on " + paths(carriers) + "); name the one to run " +
-                                b.operation + " with target");
-                return;
-            }
-            if (carriers.empty()) {
-                if (!incomplete_) problem(at, "no " + b.type + " component in the scene to run " + b.operation);
-                return;
-            }
-            target = ofType(*carriers.front());
-        }
-    }
-    b.component = target;
 }
 
 }  // namespace wr::scene_file

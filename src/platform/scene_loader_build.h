@@ -18,13 +18,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/animator.h"
 #include "platform/assets.h"
+#include "platform/bindings.h"
 #include "platform/object.h"
 #include "platform/registry.h"
 #include "platform/scene.h"
+#include "platform/scene_loader.h"
 
 namespace wr::scene_file {
 
@@ -92,7 +95,7 @@ struct PendingBinding {
     size_t index;
     const SourceFile* file;
     uint32_t line;
-    enum class Arg { None, Int, String } arg;
+    WrittenArg arg;
     Written target;
 };
 
@@ -105,7 +108,7 @@ struct ParentUse {
 // once the whole tree stands, and every problem told at the end in file and line order.
 class Build {
 public:
-    Build(const Registry& registry, const AssetCatalog& assets, std::string sceneName);
+    Build(const Registry& registry, const AssetCatalog& assets, const SceneFiles& source, std::string sceneName);
 
     std::unique_ptr<Scene> run(const fs::path& file, const std::string* text, std::vector<std::string>& errors);
 
@@ -125,6 +128,8 @@ private:
     void read(const fs::path& path, const std::string* text, bool isScene, const std::optional<Written>& defaultParent,
               const SourceFile* includer, uint32_t includeLine);
     void include(const SourceFile& file, const toml::table& table, std::optional<Written> defaultParent);
+    // Tells that the scene goes past one of its bounds at FILE:LINE, and reads no more.
+    void stop(const SourceFile& file, uint32_t line, std::string text);
 
     // The object tree (scene_loader_objects.cpp)
     void object(size_t index);
@@ -139,11 +144,14 @@ private:
     void rect(const SourceFile& file, const toml::node& n, RectPart& r, const std::string& key = "rect");
     void tallRect(const SourceFile& file, const toml::node& n, Object& o);
     bool resource(const SourceFile& file, uint32_t line, const std::string& name, bool sprite, const std::string& what);
+    // Whether V, read from N as WHAT, lies within the screen's reach; tells it if not.
+    bool withinReach(const SourceFile& file, const toml::node& n, double v, const std::string& what);
     void image(const SourceFile& file, const toml::node& n, ImagePart& part);
     void text(const SourceFile& file, const toml::node& n, TextPart& part);
 
     // Names of objects, components and their fields (scene_loader_components.cpp)
     std::vector<Object*> match(std::string_view ref) const;
+    bool matchesAny(std::string_view ref) const;
     bool wellFormed(const Written& ref, std::string_view role);
     static std::string paths(const std::vector<Object*>& objects);
     Object* one(const Written& ref, std::string_view role);
@@ -156,7 +164,7 @@ private:
 
     // Button bindings (scene_loader_bindings.cpp)
     void onTap(const SourceFile& file, const toml::node& n, Object& o);
-    void resolveBinding(const PendingBinding& p);
+    void resolveBinding(BindingResolver& resolver, const PendingBinding& p);
 
     // Animators (scene_loader_animators.cpp)
     template <class V, class Read>
@@ -171,12 +179,20 @@ private:
 
     const Registry& registry_;
     const AssetCatalog& assets_;
+    const SceneFiles& source_;
     std::string sceneName_;
-    fs::path root_;
+    fs::path root_, realRoot_;
     std::unique_ptr<Scene> scene_;
     std::deque<SourceFile> files_;
-    std::vector<fs::path> stack_;
+    struct Open {
+        fs::path real;  // the file it opens, compared to find cycles
+        fs::path path;  // as the includes wrote it, to show them
+    };
+    std::vector<Open> stack_;
+    size_t bytesRead_ = 0;
+    bool stopped_ = false;  // past a bound: nothing more is read
     std::vector<Entry> entries_;
+    std::unordered_map<std::string, std::vector<size_t>> laterByName_;  // entries by name, made when first asked
     std::vector<Problem> problems_;
     std::vector<ParentUse> parentUses_;
     std::vector<PendingField> fields_;

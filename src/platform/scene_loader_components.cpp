@@ -11,23 +11,34 @@ namespace wr::scene_file {
 
 // --- Names of objects -------------------------------------------------------------------------
 
+namespace {
+
+// Whether CANDIDATE's nearest parents carry the names SEGMENTS gives before its own.
+bool fits(const Object* candidate, const std::vector<std::string>& segments) {
+    const Object* o = candidate;
+    for (size_t i = segments.size() - 1; i-- > 0;) {
+        o = o->parent();
+        if (!o || !o->parent() || o->name() != segments[i]) return false;  // the root has no name to match
+    }
+    return true;
+}
+
+}  // namespace
+
 // Every object of the tree built so far that REF names.
 std::vector<Object*> Build::match(std::string_view ref) const {
     std::vector<Object*> found;
     const auto segments = splitPath(ref);
-    for (Object* candidate : scene_->all(segments.back())) {
-        const Object* o = candidate;
-        bool fits = true;
-        for (size_t i = segments.size() - 1; i-- > 0;) {
-            o = o->parent();
-            if (!o || !o->parent() || o->name() != segments[i]) {  // the root has no name to match
-                fits = false;
-                break;
-            }
-        }
-        if (fits) found.push_back(candidate);
-    }
+    for (Object* candidate : scene_->all(segments.back()))
+        if (fits(candidate, segments)) found.push_back(candidate);
     return found;
+}
+
+bool Build::matchesAny(std::string_view ref) const {
+    const auto segments = splitPath(ref);
+    const auto& candidates = scene_->all(segments.back());
+    if (segments.size() == 1) return !candidates.empty();
+    return std::any_of(candidates.begin(), candidates.end(), [&](const Object* c) { return fits(c, segments); });
 }
 
 bool Build::wellFormed(const Written& ref, std::string_view role) {
@@ -37,9 +48,12 @@ bool Build::wellFormed(const Written& ref, std::string_view role) {
     return ok;
 }
 
+// The first few of them: a name that thousands of objects share needs no line of thousands.
 std::string Build::paths(const std::vector<Object*>& objects) {
+    constexpr size_t kShown = 10;
     std::vector<std::string> out;
-    for (Object* o : objects) out.push_back(o->path());
+    for (size_t i = 0; i < objects.size() && i < kShown; ++i) out.push_back(objects[i]->path());
+    if (objects.size() > kShown) out.push_back("and " + std::to_string(objects.size() - kShown) + " more");
     return join(out, ", ");
 }
 
@@ -47,7 +61,11 @@ std::string Build::paths(const std::vector<Object*>& objects) {
 // some file could not be read: it may well be in there).
 Object* Build::one(const Written& ref, std::string_view role) {
     if (!wellFormed(ref, role)) return nullptr;
-    const auto found = match(ref.text);
+    // A plain name is read straight from the scene's index, however many objects take it.
+    std::vector<Object*> matched;
+    const bool plain = ref.text.find('/') == std::string::npos;
+    if (!plain) matched = match(ref.text);
+    const std::vector<Object*>& found = plain ? scene_->all(ref.text) : matched;
     if (found.size() == 1) return found.front();
     if (found.empty()) {
         if (!incomplete_) problem(ref, std::string(role) + ": no object " + inQuotes(ref.text));
@@ -184,6 +202,7 @@ void Build::field(const SourceFile& file, Component& component, const ComponentT
         case FieldKind::Float: {
             auto v = number(value);
             if (!v) return wrongKind(value);
+            if (!withinReach(file, value, *v, name)) return;
             info->in<float>(component) = static_cast<float>(*v);
             return;
         }

@@ -66,33 +66,68 @@ uint32_t nonAsciiOutsideStrings(std::string_view text) {
     return 0;
 }
 
+// The disk: real paths by the file system, links followed.
+class DiskFiles : public SceneFiles {
+public:
+    std::optional<fs::path> realPath(const fs::path& path) const override {
+        std::error_code ec;
+        fs::path real = fs::canonical(path, ec);
+        if (ec) return std::nullopt;
+        return real;
+    }
+    bool read(const fs::path& path, size_t limit, std::string& contents) const override {
+        // A folder opens like a file and reads as an empty one.
+        std::error_code ec;
+        std::ifstream in(path, std::ios::binary);
+        if (!in || fs::is_directory(path, ec)) return false;
+        contents.clear();
+        char buffer[1 << 16];
+        while (contents.size() < limit && in) {
+            in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - contents.size())));
+            contents.append(buffer, static_cast<size_t>(in.gcount()));
+        }
+        return !in.bad();
+    }
+};
+
 }  // namespace
+
+void Build::stop(const SourceFile& file, uint32_t line, std::string text) {
+    problem(file, line, std::move(text));
+    incomplete_ = true;
+    stopped_ = true;
+}
 
 void Build::read(const fs::path& path, const std::string* text, bool isScene,
                  const std::optional<Written>& defaultParent, const SourceFile* includer, uint32_t includeLine) {
+    using Limits = SceneFileLimits;
+    if (stopped_) return;
+    if (includer && files_.size() >= Limits::kFiles)
+        return stop(*includer, includeLine,
+                    "a scene reads at most " + std::to_string(Limits::kFiles) +
+                        " files, an include counted each time; this include is one more");
     SourceFile& file = files_.emplace_back();
     file.path = path;
     file.shown = shownPath(path);
     file.order = files_.size() - 1;
+    const size_t budget = Limits::kBytes - bytesRead_;
     std::string contents;
     if (text) {
-        contents = *text;
-    } else {
-        // A folder opens like a file and reads as an empty one.
-        std::error_code ec;
-        std::ifstream in(path, std::ios::binary);
-        if (!in || fs::is_directory(path, ec)) {
-            incomplete_ = true;
-            if (includer)
-                problem(*includer, includeLine, "cannot read the included file " + file.shown);
-            else
-                problem(file, 1, isScene ? "cannot read the scene file" : "cannot read the file");
-            return;
-        }
-        std::ostringstream all;
-        all << in.rdbuf();
-        contents = all.str();
+        contents = text->substr(0, budget + 1);
+    } else if (!source_.read(path, budget + 1, contents)) {
+        incomplete_ = true;
+        if (includer)
+            problem(*includer, includeLine, "cannot read the included file " + file.shown);
+        else
+            problem(file, 1, isScene ? "cannot read the scene file" : "cannot read the file");
+        return;
     }
+    if (contents.size() > budget) {
+        const std::string tell = "a scene's files come to at most " + std::to_string(Limits::kBytes) +
+                                 " bytes together; this file goes past that";
+        return includer ? stop(*includer, includeLine, tell) : stop(file, 1, tell);
+    }
+    bytesRead_ += contents.size();
     if (const uint32_t line = nonAsciiOutsideStrings(contents)) {
         incomplete_ = true;
         problem(file, line, "a character outside ASCII stands outside a string or a comment (write text in quotes)");
@@ -107,7 +142,7 @@ void Build::read(const fs::path& path, const std::string* text, bool isScene,
         return;
     }
 
-    stack_.push_back(path);
+    stack_.push_back(Open{source_.realPath(path).value_or(path), path});
     for (auto&& [key, value] : file.document) {
         if (key.str() == "object") continue;
         if (isScene && key.str() == "scene") {
@@ -133,6 +168,7 @@ void Build::read(const fs::path& path, const std::string* text, bool isScene,
                     "object must be a list of tables, each written [[object]]; got " + std::string(describe(*objects)));
         } else {
             for (const toml::node& element : *list) {
+                if (stopped_) break;
                 const toml::table* table = element.as_table();
                 if (!table) {
                     incomplete_ = true;
@@ -140,6 +176,10 @@ void Build::read(const fs::path& path, const std::string* text, bool isScene,
                             "each object must be a table; got " + std::string(describe(element)));
                 } else if (table->contains("include")) {
                     include(file, *table, defaultParent);
+                } else if (entries_.size() >= Limits::kObjects) {
+                    stop(file, lineOf(element),
+                         "a scene holds at most " + std::to_string(Limits::kObjects) +
+                             " objects, its includes' among them; this one is more (the files are read no further)");
                 } else {
                     entries_.push_back(Entry{table, &file, defaultParent});
                 }
@@ -176,21 +216,42 @@ void Build::include(const SourceFile& file, const toml::table& table, std::optio
         return;
     }
     const fs::path target = (file.path.parent_path() / relative).lexically_normal();
-    if (!inside(root_, target)) {
+    // Both the path as written and the file it opens stay inside: a link may lead out.
+    const std::optional<fs::path> real = source_.realPath(target);
+    if (!inside(root_, target) || (real && !inside(realRoot_, *real))) {
         incomplete_ = true;
         problem(file, line, "include " + inQuotes(written) + " leaves the asset folder " + shownPath(root_));
         return;
     }
-    if (std::find(stack_.begin(), stack_.end(), target) != stack_.end()) {
+    // A file already open is found by the file it is, however the path to it is written
+    // (a folder link back to its own folder gives every include a new path to it).
+    const auto open = real ? std::find_if(stack_.begin(), stack_.end(), [&](const Open& o) { return o.real == *real; })
+                           : stack_.end();
+    if (open != stack_.end()) {
         incomplete_ = true;
         std::vector<std::string> chain;
-        for (auto it = std::find(stack_.begin(), stack_.end(), target); it != stack_.end(); ++it)
-            chain.push_back(shownPath(*it));
+        for (auto it = open; it != stack_.end(); ++it) chain.push_back(shownPath(it->path));
         chain.push_back(shownPath(target));
         problem(file, line, "include cycle: " + join(chain, " -> "));
+        return;
+    }
+    if (stack_.size() >= SceneFileLimits::kIncludeDepth) {
+        incomplete_ = true;
+        problem(file, line,
+                "includes nest at most " + std::to_string(SceneFileLimits::kIncludeDepth) +
+                    " files deep, the scene's own among them; this one goes deeper");
         return;
     }
     read(target, nullptr, false, defaultParent, &file, line);
 }
 
 }  // namespace wr::scene_file
+
+namespace wr {
+
+const SceneFiles& SceneFiles::disk() {
+    static const scene_file::DiskFiles files;
+    return files;
+}
+
+}  // namespace wr

@@ -2,6 +2,8 @@
 // parts (rect, image, text), built in file order.
 
 #include <algorithm>
+#include <cmath>
+#include <sstream>
 
 #include "platform/scene_loader_build.h"
 
@@ -70,19 +72,32 @@ Object* Build::parent(size_t index, const std::string& name) {
         ref = Written{n->as_string()->get(), entry.file, lineOf(*n)};
     }
     if (!ref || !wellFormed(*ref, "parent")) return nullptr;
-    if (!match(ref->text).empty()) {
+    if (matchesAny(ref->text)) {
         Object* found = one(*ref, "parent");
-        if (found) parentUses_.push_back(ParentUse{*ref, found});
+        if (!found) return nullptr;
+        parentUses_.push_back(ParentUse{*ref, found});
+        size_t level = 1;  // of the object under FOUND; no object stands deeper than the bound
+        for (const Object* o = found; o->parent(); o = o->parent()) ++level;
+        if (level > SceneFileLimits::kTreeDepth) {
+            problem(*ref, "parent " + inQuotes(ref->text) + " stands " + std::to_string(level - 1) +
+                              " levels deep; objects nest at most " + std::to_string(SceneFileLimits::kTreeDepth) +
+                              " levels deep");
+            return nullptr;
+        }
         return found;
     }
     // Not built yet: say whether it comes further on, which is the usual slip.
     const std::string wanted = splitPath(ref->text).back();
-    for (size_t later = index + 1; later < entries_.size(); ++later) {
-        if (nameOf(entries_[later]) != wanted) continue;
-        const Entry& there = entries_[later];
-        problem(*ref, "parent " + inQuotes(ref->text) + " is defined further on, at " + there.file->shown + ":" +
-                          std::to_string(lineOf(*there.table)) + "; define a parent before its children");
-        return nullptr;
+    if (laterByName_.empty())
+        for (size_t i = 0; i < entries_.size(); ++i) laterByName_[nameOf(entries_[i])].push_back(i);
+    if (auto it = laterByName_.find(wanted); it != laterByName_.end()) {
+        const auto later = std::upper_bound(it->second.begin(), it->second.end(), index);
+        if (later != it->second.end()) {
+            const Entry& there = entries_[*later];
+            problem(*ref, "parent " + inQuotes(ref->text) + " is defined further on, at " + there.file->shown + ":" +
+                              std::to_string(lineOf(*there.table)) + "; define a parent before its children");
+            return nullptr;
+        }
     }
     if (wanted == name && !entry.defaultParent)
         problem(*ref, "an object cannot be its own parent");
@@ -99,8 +114,11 @@ std::string Build::nameOf(const Entry& entry) {
 // A parent named by a name that a later object takes as well is as ambiguous for the
 // reader as for us, even though the later one did not exist yet.
 void Build::checkParentsUnique() {
+    std::unordered_map<std::string, std::vector<Object*>> byText;  // many objects name one parent
     for (const auto& use : parentUses_) {
-        const auto found = match(use.name.text);
+        auto [it, fresh] = byText.try_emplace(use.name.text);
+        if (fresh) it->second = match(use.name.text);
+        const auto& found = it->second;
         if (found.size() > 1)
             problem(use.name, "parent: " + inQuotes(use.name.text) + " names " + std::to_string(found.size()) +
                                   " objects (" + paths(found) + "); write a path with its parent's name");
@@ -127,9 +145,20 @@ std::optional<std::vector<float>> Build::numbers(const SourceFile& file, const t
             problem(file, lineOf(element), what + " must hold numbers; got " + describe(element));
             return std::nullopt;
         }
+        if (!withinReach(file, element, *v, what)) return std::nullopt;
         out.push_back(static_cast<float>(*v));
     }
     return out;
+}
+
+bool Build::withinReach(const SourceFile& file, const toml::node& n, double v, const std::string& what) {
+    if (std::abs(v) <= SceneFileLimits::kReach) return true;
+    std::ostringstream written;
+    written << v;
+    problem(file, lineOf(n),
+            what + ": " + written.str() + " lies beyond the screen's reach (at most " +
+                std::to_string(static_cast<long>(SceneFileLimits::kReach)) + " either way)");
+    return false;
 }
 
 std::optional<Vec2> Build::vec2(const SourceFile& file, const toml::node& n, const std::string& what) {
@@ -267,7 +296,7 @@ void Build::text(const SourceFile& file, const toml::node& n, TextPart& part) {
         auto s = number(*v);
         if (!s || *s <= 0)
             problem(file, lineOf(*v), "text.size must be a positive number");
-        else
+        else if (withinReach(file, *v, *s, "text.size"))
             part.size = static_cast<float>(*s);
     }
     if (const toml::node* v = t->get("color"))

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <unistd.h>
 
@@ -249,6 +250,27 @@ TEST_F(HostTest, LabelsAlignInTheirBox) {
         EXPECT_EQ(brightPixels(image, {20, 300, 335, 12}), 0) << int(c.align);
         EXPECT_EQ(brightPixels(image, {20, 348, 335, 12}), 0) << int(c.align);
     }
+}
+
+TEST_F(HostTest, LayoutFarOffTheScreenOrNoNumberAtAllDrawsWhatItCovers) {
+    auto built = std::make_unique<Scene>("Far");
+    // Far larger than any screen, centred on it: it covers everything.
+    Object& huge = rectangle(*built, "Huge", kRed);
+    huge.rect().size = Vec2{1e20f, 1e20f};
+    // Wholly off the screen, far to the left.
+    place(rectangle(*built, "Gone", kYellow), {0, 0, 375, 750});
+    built->all("Gone").front()->rect().position.x = -3e30f;
+    // Endless in size: no number to draw it by, nor its children.
+    Object& endless = rectangle(*built, "Endless", kCyan);
+    endless.rect().size = Vec2{std::numeric_limits<float>::infinity(), 10};
+    fillParent(rectangle(*built, "EndlessChild", kMagenta, &endless), 0);
+    place(rectangle(*built, "Box", kGreen), {100, 200, 50, 50});
+    engine_->setScene(std::move(built));
+    const PixelImage image = shoot();
+    EXPECT_TRUE(sameColour(image.at(5, 5), rgb(kRed)));
+    EXPECT_TRUE(sameColour(image.at(370, 745), rgb(kRed)));
+    EXPECT_TRUE(sameColour(image.at(125, 225), rgb(kGreen)));
+    EXPECT_TRUE(sameColour(image.at(187, 375), rgb(kRed)));
 }
 
 // The font's line picture is a pixel taller than its line skip, and an underscore's

@@ -213,7 +213,7 @@ TEST_F(CoreTest, BindingProblemsAreReported) {
     EXPECT_NE(problems[0].find("unknown component type \"Nope\""), std::string::npos);
     EXPECT_NE(problems[1].find("no Early component"), std::string::npos);
     EXPECT_NE(problems[2].find("several Probe components"), std::string::npos);
-    EXPECT_NE(problems[3].find("takes an integer, got \"two\""), std::string::npos);
+    EXPECT_NE(problems[3].find("takes an integer; the binding's arg is a string"), std::string::npos);
     EXPECT_NE(problems[4].find("no operation \"Fly\""), std::string::npos);
 }
 

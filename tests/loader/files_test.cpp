@@ -126,6 +126,19 @@ colour = 2
     for (const auto& e : errors) EXPECT_EQ(e.find("Outsider"), std::string::npos) << e;
 }
 
+TEST_F(FolderTest, IncludesAreComparedByTheFileTheyOpenNotByTheirText) {
+    // parts/loop leads back to parts: every include through it is a new path to a.toml.
+    write("assets/scenes/Main.toml", "[[object]]\ninclude = \"parts/a.toml\"\n[[object]]\ninclude = \"out/c.toml\"\n");
+    write("assets/scenes/parts/a.toml", "[[object]]\nname = \"A\"\n[[object]]\ninclude = \"loop/a.toml\"\n");
+    write("c.toml", "[[object]]\nname = \"Outsider\"\n");
+    fs::create_directory_symlink(".", root / "assets/scenes/parts/loop");
+    fs::create_directory_symlink(root, root / "assets/scenes/out");
+    EXPECT_EQ(load("Main"), nullptr);
+    EXPECT_TRUE(told("parts/a.toml:4: ", "include cycle: ")) << joined(errors);
+    EXPECT_TRUE(told("Main.toml:4: ", "include \"out/c.toml\" leaves the asset folder")) << joined(errors);
+    EXPECT_EQ(errors.size(), 2u) << joined(errors);
+}
+
 TEST_F(FolderTest, AnIncludesBadParentIsToldOnceAtTheInclude) {
     write("assets/scenes/Main.toml", R"([[object]]
 include = "parts/two.toml"

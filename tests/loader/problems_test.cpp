@@ -438,6 +438,52 @@ name = "s"
 alpha = [[0.0, 1.0]]
 )", "Snippet.toml:3: ", "\"A\" needs an image"},
 
+    // Numbers beyond the screen's reach, which the layout and the painter would overflow on.
+    {"size beyond reach", R"([[object]]
+name = "A"
+rect = { size = [100, 1e20] }
+)", "Snippet.toml:3: ", "rect.size: 1e+20 lies beyond the screen's reach (at most 100000 either way)"},
+    {"position beyond reach", R"([[object]]
+name = "A"
+rect = { pos = [0, 0, -200000] }
+)", "Snippet.toml:3: ", "rect.pos: -200000 lies beyond the screen's reach"},
+    {"anchor beyond reach", R"([[object]]
+name = "A"
+rect = { anchorMin = [0, 0], anchorMax = [1e6, 1] }
+)", "Snippet.toml:3: ", "rect.anchorMax: 1e+06 lies beyond"},
+    {"text size beyond reach", R"([[object]]
+name = "A"
+text = { value = "x", size = 1e9 }
+)", "Snippet.toml:3: ", "text.size: 1e+09 lies beyond"},
+    {"float field beyond reach", R"([[object]]
+name = "A"
+[[object.component]]
+type = "Gadget"
+speed = -3.5e38
+)", "Snippet.toml:5: ", "Gadget.speed: -3.5e+38 lies beyond"},
+    {"vector field beyond reach", R"([[object]]
+name = "A"
+[[object.component]]
+type = "Gadget"
+offset = [0, 123456]
+)", "Snippet.toml:5: ", "Gadget.offset: 123456 lies beyond"},
+    {"animated offset beyond reach", R"([[object]]
+name = "A"
+[object.animator]
+default = "s"
+[[object.animator.state]]
+name = "s"
+offset = [[0.0, 0, 0], [1.0, 5e5, 0]]
+)", "Snippet.toml:7: ", "state.offset: 500000 lies beyond"},
+    {"animated scale beyond reach", R"([[object]]
+name = "A"
+[object.animator]
+default = "s"
+[[object.animator.state]]
+name = "s"
+scale = [[0.0, 1.0], [1.0, 1e12]]
+)", "Snippet.toml:7: ", "state.scale: 1e+12 lies beyond"},
+
     // Includes that cannot be followed.
     {"include that leaves the asset folder", R"([[object]]
 include = "../../outside.toml"

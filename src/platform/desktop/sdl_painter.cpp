@@ -49,13 +49,20 @@ SurfacePtr newSurface(int w, int h) {
 SurfacePtr toArgb(SDL_Surface* s) { return SurfacePtr(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)); }
 
 // An object's rectangle in screen pixels, origin top-left. Edges are rounded rather
-// than the size, so that rectangles that touch in layout still touch on screen.
+// than the size, so that rectangles that touch in layout still touch on screen. Layout
+// that runs far off the screen is held at a distance that the sums below cannot
+// overflow; layout that is no number at all (a zoom to infinity) is drawn as nothing.
 SDL_Rect pixelRect(const Object& object, const Scene& scene) {
+    constexpr float kFar = 1 << 24;
     const Rect r = object.layoutRect();
     const float k = scene.scale();
     const float screenHeight = static_cast<float>(scene.screenHeight());
-    const long x0 = std::lround(r.x * k), x1 = std::lround((r.x + r.w) * k);
-    const long y0 = std::lround(screenHeight - (r.y + r.h) * k), y1 = std::lround(screenHeight - r.y * k);
+    const float xs[2] = {r.x * k, (r.x + r.w) * k};
+    const float ys[2] = {screenHeight - (r.y + r.h) * k, screenHeight - r.y * k};
+    for (float v : {xs[0], xs[1], ys[0], ys[1]})
+        if (std::isnan(v)) return SDL_Rect{0, 0, 0, 0};
+    auto edge = [&](float v) { return std::lround(std::clamp(v, -kFar, kFar)); };
+    const long x0 = edge(xs[0]), x1 = edge(xs[1]), y0 = edge(ys[0]), y1 = edge(ys[1]);
     return SDL_Rect{static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
                     static_cast<int>(std::labs(x1 - x0)), static_cast<int>(std::labs(y1 - y0))};
 }
@@ -210,19 +217,32 @@ private:
         std::erase_if(cache, [&](const auto& entry) { return entry.second.frame != frame_; });
     }
 
-    void paintObject(const Object& object, const Scene& scene, const SDL_Rect& clip) {
-        if (!object.shown() || object.removed()) return;
-        const SDL_Rect box = pixelRect(object, scene);
-        SDL_RenderSetClipRect(renderer_, &clip);
-        if (object.image()) paintImage(*object.image(), box);
-        if (object.text()) paintText(*object.text(), box, scene.scale());
-        SDL_Rect inner = clip;
-        if (object.clipsChildren()) {
-            auto both = intersect(clip, box);
-            if (!both) return;
-            inner = *both;
+    // The tree in order, parents before children, each inside its clipping parents; the
+    // objects still to draw wait on a list rather than on the stack, however deep the tree.
+    void paintObject(const Object& top, const Scene& scene, const SDL_Rect& screen) {
+        pending_.clear();
+        pending_.push_back(Pending{&top, screen});
+        while (!pending_.empty()) {
+            const auto [object, clip] = pending_.back();
+            pending_.pop_back();
+            if (!object->shown() || object->removed()) continue;
+            const SDL_Rect box = pixelRect(*object, scene);
+            // Nothing is drawn where it cannot be seen (nor rasterised for it); children may still show.
+            if (intersect(clip, box)) {
+                SDL_RenderSetClipRect(renderer_, &clip);
+                if (object->image()) paintImage(*object->image(), box);
+                if (object->text()) paintText(*object->text(), box, scene.scale());
+            }
+            SDL_Rect inner = clip;
+            if (object->clipsChildren()) {
+                auto both = intersect(clip, box);
+                if (!both) continue;
+                inner = *both;
+            }
+            const auto& children = object->children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                pending_.push_back(Pending{it->get(), inner});
         }
-        for (const auto& child : object.children()) paintObject(*child, scene, inner);
     }
 
     void paintImage(const ImagePart& image, const SDL_Rect& box) {
@@ -327,6 +347,11 @@ private:
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;
     std::set<std::string> failed_;
+    struct Pending {
+        const Object* object;
+        SDL_Rect clip;
+    };
+    std::vector<Pending> pending_;
     long frame_ = 0;
 };
 
