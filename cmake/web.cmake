@@ -2,23 +2,25 @@
 # SDL2 and its libraries built from Debian's sources by scripts/web-deps (once, into a
 # cache outside the build tree). The page lands in build/web/site/.
 
-# The libraries: built (or found already built) at configure time.
-if(NOT WR_WEB_SYSROOT)
-  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-deps
-                  OUTPUT_VARIABLE deps_out RESULT_VARIABLE deps_rc)
+# The libraries: built (or found already built) by scripts/web-deps at every configure,
+# so that new Debian versions of their sources are picked up; a second run only looks.
+set(WR_WEB_SYSROOT "" CACHE PATH "The WebAssembly libraries (empty: those scripts/web-deps builds)")
+if(WR_WEB_SYSROOT)
+  set(web_sysroot ${WR_WEB_SYSROOT})
+else()
+  execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-deps OUTPUT_VARIABLE deps_out RESULT_VARIABLE deps_rc)
   if(NOT deps_rc EQUAL 0)
     message(FATAL_ERROR "scripts/web-deps failed")
   endif()
   string(STRIP "${deps_out}" deps_out)
-  string(REGEX REPLACE ".*\n" "" deps_out "${deps_out}")
-  set(WR_WEB_SYSROOT "${deps_out}" CACHE PATH "The WebAssembly libraries built by scripts/web-deps")
+  string(REGEX REPLACE ".*\n" "" web_sysroot "${deps_out}")
 endif()
-if(NOT EXISTS ${WR_WEB_SYSROOT}/.done)
-  message(FATAL_ERROR "no finished library build in ${WR_WEB_SYSROOT}; run scripts/web-deps")
+if(NOT EXISTS ${web_sysroot}/.done)
+  message(FATAL_ERROR "no finished library build in ${web_sysroot}; run scripts/web-deps")
 endif()
 # Emscripten's own system libraries live in the same cache, which is writable; Debian's
 # under /usr/share is frozen. Every compile and link is told so.
-get_filename_component(web_cache ${WR_WEB_SYSROOT} DIRECTORY)
+get_filename_component(web_cache ${web_sysroot} DIRECTORY)
 # Debian's emscripten runs its JavaScript tools with the parser Debian installs under
 # /usr/share/nodejs, which a node from elsewhere does not look in by itself.
 set(web_env env EM_CONFIG=${web_cache}/emscripten.config EMCC_CORES=4 NODE_PATH=/usr/share/nodejs)
@@ -66,7 +68,7 @@ file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContex
 # screenshots, sound, text.
 set(web_shared_sources src/platform/desktop/sdl_host.cpp src/platform/desktop/sdl_painter.cpp
     src/platform/desktop/sdl_screenshot.cpp src/platform/desktop/sdl_svg_size.cpp src/platform/desktop/sdl_audio.cpp)
-if(EXISTS ${WR_WEB_SYSROOT}/lib/libunibreak.a)
+if(EXISTS ${web_sysroot}/lib/libunibreak.a)
   list(APPEND web_shared_sources src/platform/desktop/sdl_text_layout.cpp)
 else()
   message(WARNING "no libunibreak among the web libraries (its Debian source could not be fetched); "
@@ -75,12 +77,12 @@ else()
 endif()
 add_executable(witchroom src/platform/web/web_app.cpp src/platform/web/web_store.cpp ${web_shared_sources})
 add_dependencies(witchroom web_fonts)
-target_include_directories(witchroom PRIVATE ${WR_WEB_SYSROOT}/include/SDL2 ${WR_WEB_SYSROOT}/include)
+target_include_directories(witchroom PRIVATE ${web_sysroot}/include/SDL2 ${web_sysroot}/include)
 target_link_libraries(witchroom PRIVATE wr_game
-  ${WR_WEB_SYSROOT}/lib/libSDL2_image.a ${WR_WEB_SYSROOT}/lib/libSDL2_ttf.a ${WR_WEB_SYSROOT}/lib/libSDL2_mixer.a
-  ${WR_WEB_SYSROOT}/lib/libfreetype.a ${WR_WEB_SYSROOT}/lib/libSDL2.a)
-if(EXISTS ${WR_WEB_SYSROOT}/lib/libunibreak.a)
-  target_link_libraries(witchroom PRIVATE ${WR_WEB_SYSROOT}/lib/libunibreak.a)
+  ${web_sysroot}/lib/libSDL2_image.a ${web_sysroot}/lib/libSDL2_ttf.a ${web_sysroot}/lib/libSDL2_mixer.a
+  ${web_sysroot}/lib/libfreetype.a ${web_sysroot}/lib/libSDL2.a)
+if(EXISTS ${web_sysroot}/lib/libunibreak.a)
+  target_link_libraries(witchroom PRIVATE ${web_sysroot}/lib/libunibreak.a)
 endif()
 set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SITE}
                       LINK_DEPENDS "${web_assets};${web_fonts}")
