@@ -49,7 +49,7 @@
   }
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    fail('このブラウザは WebAssembly に対応していないため、ゲームを遊べません。新しいブラウザでお試しください。', false);
+    fail('このブラウザは WebAssembly に対応していないため、ゲームを遊べません。\n新しいブラウザでお試しください。', false);
     rejectReady(new Error('no WebAssembly'));
     return;
   }
@@ -193,7 +193,7 @@
     } catch (e) {
       console.error('download:', e);
       attempt++;
-      fail('ゲームの読み込みに失敗しました。通信環境を確かめて、もう一度お試しください。', true);
+      fail('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。', true);
       return;
     }
     statusLine.textContent = '準備中…';
@@ -234,7 +234,7 @@
         rejectReady(new Error(text));
       },
       onAbort(what) {
-        fail('ゲームが止まりました。ページを読み込み直してください。', false);
+        fail('ゲームが止まりました。\nページを読み込み直してください。', false);
         rejectReady(new Error(String(what)));
       },
       preRun: [() => { api.startedAt = performance.now(); }],
