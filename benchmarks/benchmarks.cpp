@@ -10,6 +10,11 @@
 //                     copied unscaled
 //   Ours_SlideFrame   one frame of the game scene while the walls slide, drawn
 //   Ours_IdleFrame    one frame of the game scene when nothing changes
+//   Floor_EnterGame   from the title into the game scene and its first frame, every
+//                     picture already on hand: nothing to draw
+//   Ours_EnterGameWarm  the same with no picture on hand and the raster cache warm:
+//                     each picture read from the cache
+//   Ours_EnterGameCold  the same with no raster cache: each picture drawn from its SVG
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -241,6 +246,48 @@ void Ours_IdleFrame(benchmark::State& state) {
     for (auto _ : state) rig.frame();
 }
 BENCHMARK(Ours_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+// --- Entering the game scene ----------------------------------------------------------------
+
+// One entry into the game scene from the title, timed from the title's last frame to the
+// game's first; FORGET drops the window's pictures first, so that the game scene's must
+// come from the raster cache, or from the SVGs without one.
+void enterGame(benchmark::State& state, const std::string& rasterCache, bool forget) {
+    Rig rig(true, nullptr, rasterCache);
+    rig.load(kGameScene);
+    rig.frame();
+    rig.host().keepPictures();
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.host().keepPictures();  // as the idle time after a frame does
+        rig.load("TitleScene");
+        rig.frame();
+        if (forget) rig.host().forgetPictures();
+        state.ResumeTiming();
+        rig.load(kGameScene);
+        rig.frame();
+    }
+}
+
+fs::path warmRasterCache() {
+    const fs::path folder = workDir() / "enter-raster-cache";
+    static const bool emptied = [&] {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        return true;
+    }();
+    (void)emptied;
+    return folder;
+}
+
+void Floor_EnterGame(benchmark::State& state) { enterGame(state, "", false); }
+BENCHMARK(Floor_EnterGame)->Unit(benchmark::kMillisecond);
+
+void Ours_EnterGameWarm(benchmark::State& state) { enterGame(state, warmRasterCache().string(), true); }
+BENCHMARK(Ours_EnterGameWarm)->Unit(benchmark::kMillisecond);
+
+void Ours_EnterGameCold(benchmark::State& state) { enterGame(state, "", true); }
+BENCHMARK(Ours_EnterGameCold)->Unit(benchmark::kMillisecond);
 
 // What the figures are made of, for the table's notes (the CSV report has no room for it).
 void describe() {

@@ -69,7 +69,7 @@ void fillEndingStore(ProgressStore& store, const Scene& scene) {
     store.save();
 }
 
-Rig::Rig(bool window, ProgressStore* store) {
+Rig::Rig(bool window, ProgressStore* store, const std::string& rasterCache) {
     registerGameComponents(registry_);
     registry_.appStarted();
     catalog_ = AssetCatalog::scan(assetsDir());
@@ -86,6 +86,7 @@ Rig::Rig(bool window, ProgressStore* store) {
         HostOptions options;
         options.width = kScreenWidth;
         options.height = kScreenHeight;
+        options.rasterCache = rasterCache;
         std::string error;
         host_ = SdlHost::create(options, catalog_, memory_.log, error);
         if (!host_) fail("cannot open a window on the dummy video driver: " + error);

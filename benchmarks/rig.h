@@ -56,8 +56,9 @@ std::vector<Drawn> visibleSprites(Engine& engine);
 class Rig {
 public:
     // WINDOW: draw every frame into a 540 x 960 window, as the app does. STORE: the
-    // progress store to play on; null keeps progress in memory.
-    explicit Rig(bool window, ProgressStore* store = nullptr);
+    // progress store to play on; null keeps progress in memory. RASTERCACHE: the folder
+    // of pictures drawn once (with a window); empty draws every picture.
+    explicit Rig(bool window, ProgressStore* store = nullptr, const std::string& rasterCache = "");
     ~Rig();
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
@@ -65,6 +66,7 @@ public:
     Engine& engine() { return *engine_; }
     const Registry& registry() const { return registry_; }
     ProgressStore& store() { return *services_.store; }
+    SdlHost& host() { return *host_; }
 
     // Replaces the current scene with NAME now, as a scene change does at a frame's end.
     void load(const std::string& name);

@@ -4,9 +4,9 @@
 
 # The libraries: built (or found already built) by scripts/web-deps at every configure,
 # so that new Debian versions of their sources are picked up; a second run only looks.
-set(WR_WEB_SYSROOT "" CACHE PATH "The WebAssembly libraries (empty: those scripts/web-deps builds)")
-if(WR_WEB_SYSROOT)
-  set(web_sysroot ${WR_WEB_SYSROOT})
+set(WR_WEB_LIBS "" CACHE PATH "The WebAssembly libraries (empty: those scripts/web-deps builds)")
+if(WR_WEB_LIBS)
+  set(web_sysroot ${WR_WEB_LIBS})
 else()
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/web-deps OUTPUT_VARIABLE deps_out RESULT_VARIABLE deps_rc)
   if(NOT deps_rc EQUAL 0)
@@ -27,6 +27,11 @@ set(web_env env EM_CONFIG=${web_cache}/emscripten.config EMCC_CORES=4 NODE_PATH=
 set(CMAKE_C_COMPILER_LAUNCHER ${web_env})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${web_env})
 set(CMAKE_CXX_LINKER_LAUNCHER ${web_env})
+
+# lz4 for the engine's raster cache, built for WebAssembly like the SDL libraries.
+add_library(PkgConfig::LZ4 STATIC IMPORTED)
+set_target_properties(PkgConfig::LZ4 PROPERTIES IMPORTED_LOCATION ${web_sysroot}/lib/liblz4.a
+                      INTERFACE_INCLUDE_DIRECTORIES ${web_sysroot}/include)
 
 # toml++ is header-only here: only its own folder is seen, not the rest of /usr/include.
 set(web_headers ${CMAKE_BINARY_DIR}/web-headers)

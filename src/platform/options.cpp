@@ -35,11 +35,15 @@ std::string usage() {
            "  --script FILE          run an automation script (FILE - reads standard input line\n"
            "                         by line and answers every command on standard output)\n"
            "  --scene NAME           start on scene NAME instead of TitleScene\n"
-           "  --screen WxH           the screen size the game sees, in pixels (default 540x960)\n"
+           "  --screen WxH           the screen (a window, a phone) in pixels, default 540x960;\n"
+           "                         one wider than 3:4 shows the game in a centred 3:4 frame\n"
            "  --safe-area X,Y,W,H    the safe area the game sees, in pixels from the lower-left\n"
            "                         corner (default: the whole screen)\n"
            "  --save PATH            keep the progress in PATH instead of the data folder's progress.db\n"
-           "  --data DIR             use DIR as the user data folder (log.txt, analytics.jsonl)\n"
+           "  --data DIR             use DIR as the user data folder (log.txt, analytics.jsonl,\n"
+           "                         raster-cache/)\n"
+           "  --no-raster-cache      draw every picture from its SVG at each start, keeping none\n"
+           "                         in the data folder's raster-cache/\n"
            "  --font PATH            render texts with the font file PATH\n"
            "  --assets DIR           read scenes, sprites and sounds from DIR\n"
            "  --offline, --online    force the network to be unreachable or reachable\n"
@@ -77,6 +81,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--mute") o.mute = true;
         else if (a == "--offline") o.network = 0;
         else if (a == "--online") o.network = 1;
+        else if (a == "--no-raster-cache") o.rasterCache = false;
         else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--scene") { if (!value(o.scene)) return false; }
         else if (a == "--save") { if (!value(o.save)) return false; }

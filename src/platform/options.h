@@ -25,6 +25,7 @@ struct Options {
     std::string data;                           // --data DIR: another user data folder (tests)
     int network = -1;                           // --offline 0, --online 1
     std::string ads;                            // --ads SETTINGS for the simulated ad network
+    bool rasterCache = true;                    // --no-raster-cache: draw every picture at each start
 };
 
 // False with ERROR naming the option ("unknown option --x", "bad value for --screen: 0x0").

@@ -1,6 +1,7 @@
 // Line breaking of the game's labels: first measured in characters, so that the cases
 // read as the lines they expect; then the shipped texts with the real font, in the
-// boxes the scenes give them, on the smallest and the largest screen we support.
+// boxes the scenes give them, on the phones we support from the smallest to the largest
+// and on a square and a landscape window, where the game keeps to a portrait frame.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <sstream>
 
 #include "game/components.h"
+#include "hints/hint_action.h"
+#include "platform/engine.h"
 #include "platform/assets.h"
 #include "platform/desktop/sdl_text_layout.h"
 #include "platform/scene_loader.h"
@@ -171,7 +174,8 @@ protected:
         std::vector<std::string> errors;
         auto scene = loader_.load(name, errors);
         for (const std::string& e : errors) ADD_FAILURE() << e;
-        if (scene) scene->setScreen(GetParam().width, GetParam().height);
+        const Screen& screen = GetParam();
+        if (scene) scene->setScreen(screen.width, screen.height, portraitFrame(screen.width, screen.height));
         return scene;
     }
 
@@ -220,7 +224,34 @@ TEST_P(ShippedTexts, EveryHintFitsTheHintTextBox) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ShippedTexts, ::testing::Values(Screen{540, 960}, Screen{1125, 2436}),
+// The hint panel's answer to a tap while no video is ready is one line of the game's, set
+// in the prompt's box: it may wrap there, but not leave a mark or a character alone on a
+// line, and it must fit the box.
+TEST_P(ShippedTexts, TheVideoNotReadyLineFitsThePromptsBox) {
+    const auto scene = load("GameScene");
+    ASSERT_TRUE(scene);
+    const std::vector<Object*>& boxes = scene->all("objTextMesse");
+    ASSERT_EQ(boxes.size(), 1u);
+    const Object& box = *boxes[0];
+    const TextPart& style = *box.text();
+    const int pixels = static_cast<int>(std::lround(style.size * scene->scale()));
+    const FontMeasure& font = fonts_.at(pixels, style.bold);
+    const PixelBox size = pixelBox(box, *scene);
+    const auto lines = wrapText(HintAction::kVideoNotReady, size.w, [&font](const std::string& run) { return font.width(run); });
+    std::string drawn;
+    for (const std::string& line : lines) {
+        drawn += (drawn.empty() ? "" : " / ") + line;
+        EXPECT_LE(font.width(line), size.w) << line;
+    }
+    for (const std::string& line : lines) EXPECT_GT(characters(line), 2) << "a line of its own in " << drawn;
+    EXPECT_LE(font.lineSkip() * static_cast<int>(lines.size()), size.h) << drawn << " in a box " << size.h << " px high";
+}
+
+// The phones from 16:9 to 20:9 (the notched one's safe area takes nothing off a label's
+// box), and two windows wider than a phone, which draw the game in a frame of aspect 0.75.
+INSTANTIATE_TEST_SUITE_P(Screens, ShippedTexts,
+                         ::testing::Values(Screen{540, 960}, Screen{1080, 2340}, Screen{1125, 2436},
+                                           Screen{1440, 3200}, Screen{800, 800}, Screen{1920, 1080}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

@@ -90,7 +90,7 @@ std::vector<HostEventKind> trips(SdlHost& host, std::initializer_list<SDL_Window
     return out;
 }
 
-TEST(WindowEvents, AMinimisedOrHiddenWindowIsOneTripToTheBackground) {
+TEST(WindowEvents, AMinimisedWindowIsOneTripToTheBackgroundAndShowingOrHidingIsNone) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "none", 1);
     MemoryLog log;
@@ -103,8 +103,10 @@ TEST(WindowEvents, AMinimisedOrHiddenWindowIsOneTripToTheBackground) {
     using K = HostEventKind;
     EXPECT_EQ(trips(*host, {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED}), (std::vector<K>{K::Background}));
     EXPECT_EQ(trips(*host, {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED}), (std::vector<K>{K::Foreground}));
-    EXPECT_EQ(trips(*host, {SDL_WINDOWEVENT_HIDDEN}), (std::vector<K>{K::Background}));
-    EXPECT_EQ(trips(*host, {SDL_WINDOWEVENT_SHOWN}), (std::vector<K>{K::Foreground}));
+    // What a reparenting window manager sends a new window before its first frame.
+    EXPECT_EQ(trips(*host, {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_SHOWN}),
+              (std::vector<K>{}));
+    EXPECT_EQ(trips(*host, {SDL_WINDOWEVENT_HIDDEN}), (std::vector<K>{}));
     EXPECT_EQ(trips(*host, {SDL_WINDOWEVENT_MINIMIZED}), (std::vector<K>{K::Background}));
     EXPECT_EQ(trips(*host, {SDL_WINDOWEVENT_RESTORED}), (std::vector<K>{K::Foreground}));
 }

@@ -9,7 +9,7 @@ TEST(Options, GoodCommandLines) {
     Options o;
     std::string err;
     ASSERT_TRUE(parseOptions({"--headless", "--script", "-", "--screen", "1125x2436", "--safe-area", "0,102,1125,2202",
-                              "--scene", "EndScene", "--offline", "--mute"},
+                              "--scene", "EndScene", "--offline", "--mute", "--no-raster-cache"},
                              o, err))
         << err;
     EXPECT_TRUE(o.headless);
@@ -20,6 +20,8 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(o.network, 0);
     EXPECT_TRUE(o.mute);
     EXPECT_FALSE(Options{}.mute);
+    EXPECT_FALSE(o.rasterCache);
+    EXPECT_TRUE(Options{}.rasterCache);
 }
 
 TEST(Options, BadCommandLinesNameTheOption) {

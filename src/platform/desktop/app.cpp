@@ -68,6 +68,7 @@ public:
             hostOptions.height = options_.screen->second;
         }
         hostOptions.fontPath = options_.font;
+        if (options_.rasterCache) hostOptions.rasterCache = (dataFolder_ / "raster-cache").string();
         std::string error;
         host_ = SdlHost::create(hostOptions, catalog_, *log_, error);
         if (!host_) {
@@ -97,6 +98,7 @@ public:
     Engine& engine() override { return *engine_; }
     void frame() override {
         if (options_.headless) {
+            host_->keepPictures();  // what the last frame or screenshot drew
             step(kHeadlessFrame);
             return;
         }

@@ -34,6 +34,7 @@ struct SdlHost::State {
         : options(options), log(log), resources(assets, log, options.fontPath) {}
 
     ~State() {
+        resources.keepPictures();
         offscreen.reset();
         hand.reset();
         arrow.reset();
@@ -79,6 +80,9 @@ SdlHost::~SdlHost() = default;
 std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& options, const AssetCatalog& assets, Log& log,
                                          std::string& error) {
     auto s = std::make_unique<State>(options, assets, log);
+    if (!options.rasterCache.empty())
+        s->resources.useRasterCache(
+            std::make_unique<RasterCache>(std::make_unique<FolderRasterStorage>(options.rasterCache), log));
     if (options.headless) {
         s->width = std::max(1, options.width);
         s->height = std::max(1, options.height);
@@ -174,12 +178,12 @@ std::vector<HostEvent> SdlHost::poll() {
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    // A minimised or hidden window (a browser tab out of sight, too) is the
-                    // app in the background, as a phone's home button makes it.
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: goBackground(true); break;
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN: goBackground(false); break;
+                    // A minimised window is the app in the background, as a phone's home
+                    // button makes it. Shown and hidden are not: a window manager that
+                    // reparents a new window sends shown, hidden, shown before the first
+                    // frame, which would be a trip away at every start.
+                    case SDL_WINDOWEVENT_MINIMIZED: goBackground(true); break;
+                    case SDL_WINDOWEVENT_RESTORED: goBackground(false); break;
                     case SDL_WINDOWEVENT_EXPOSED: s_->repaint = true; break;
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
                         int w = 0, h = 0;
@@ -215,6 +219,11 @@ bool SdlHost::screenshot(Engine& engine, const std::string& pngPath, std::string
     return s_->offscreen->screenshot(engine, pngPath, error);
 }
 
+void SdlHost::keepPictures() { s_->resources.keepPictures(); }
+void SdlHost::forgetPictures() {
+    if (s_->windowPainter) s_->windowPainter->forgetSprites();
+}
+
 Audio& SdlHost::audio() { return *s_->audio; }
 
 double SdlHost::seconds() const {
@@ -223,10 +232,16 @@ double SdlHost::seconds() const {
 
 void SdlHost::waitForNextFrame(int framesPerSecond) {
     const double period = 1.0 / (framesPerSecond > 0 ? framesPerSecond : 60);
-    const double now = seconds();
+    double now = seconds();
     s_->nextFrame += period;
     // After a stall (a dialog, a debugger) start afresh instead of racing to catch up.
     if (s_->nextFrame < now - period) s_->nextFrame = now;
+    // Pictures out of sight are drawn, and drawn ones written, only while a good part of
+    // a frame is left before the next one.
+    const auto timeLeft = [this, period] { return seconds() < s_->nextFrame - period / 4; };
+    if (s_->windowPainter) s_->windowPainter->prepareAhead(timeLeft);
+    s_->resources.keepPictures(timeLeft);
+    now = seconds();
     if (s_->nextFrame > now) std::this_thread::sleep_for(std::chrono::duration<double>(s_->nextFrame - now));
 }
 

@@ -21,6 +21,7 @@ struct HostOptions {
     int width = 540, height = 960;  // window (or virtual screen) size in pixels
     std::string fontPath;           // empty: the BIZ UD Gothic shipped with the system
     std::string title = "Witch Room";
+    std::string rasterCache;  // the folder of pictures drawn once; empty: every start draws them
 };
 
 // Tap is the pointer (mouse button or finger) going down; PointerUp and PointerMove follow it.
@@ -74,7 +75,13 @@ public:
     bool screenshot(Engine& engine, const std::string& pngPath, std::string& error);
     Audio& audio();
     double seconds() const;
+    // Sleeps until the next frame is due; the time before it goes to drawing the pictures
+    // out of sight ahead of need and writing those drawn lately into the raster cache.
     void waitForNextFrame(int framesPerSecond);
+    // Writes every picture drawn lately into the raster cache (headless: between frames).
+    void keepPictures();
+    // The window's painter forgets the sprites' pictures it drew (its texts it keeps).
+    void forgetPictures();
     void showErrorDialog(const std::string& title, const std::string& text);
     void setClipboardText(const std::string& text);
     void openUrl(const std::string& address);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 #include <tuple>
@@ -24,6 +26,8 @@ constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/bizud-gothic
 constexpr int kLargestRaster = 4096;
 // Above this many cached pictures, the ones the last frame did not draw are dropped.
 constexpr size_t kCacheLimit = 256;
+// Pictures up to this size are read from the raster cache into one buffer kept for it.
+constexpr size_t kScratchBytes = 16u << 20;
 
 struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -67,6 +71,19 @@ SDL_Rect pixelRect(const Object& object, const Scene& scene) {
                     static_cast<int>(std::labs(x1 - x0)), static_cast<int>(std::labs(y1 - y0))};
 }
 
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    std::string bytes;
+    char buffer[1 << 14];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    return bytes;
+}
+
 std::optional<SDL_Rect> intersect(const SDL_Rect& a, const SDL_Rect& b) {
     SDL_Rect out;
     if (!SDL_IntersectRect(&a, &b, &out)) return std::nullopt;
@@ -89,10 +106,11 @@ public:
         bool svg = false;
         int width = 0, height = 0;  // as drawn at its own size
         SurfacePtr picture;         // PNG only: the whole picture, to scale from
+        uint64_t contentHash = 0, contentBytes = 0;  // SVG: its content as last read
     };
 
     // The sprite named NAME, or null (reported once) when it is missing or unreadable.
-    const Sprite* sprite(const std::string& name) {
+    Sprite* sprite(const std::string& name) {
         auto found = sprites_.find(name);
         if (found != sprites_.end()) return found->second.get();
         std::unique_ptr<Sprite> sprite;
@@ -124,8 +142,9 @@ public:
         return sprites_.emplace(name, std::move(sprite)).first->second.get();
     }
 
-    // SPRITE rasterised to exactly W x H pixels.
-    SurfacePtr rasterise(const Sprite& sprite, int w, int h) {
+    // SPRITE rasterised to exactly W x H pixels. The picture may lie in memory that the
+    // next call reuses: make it a texture first.
+    SurfacePtr rasterise(Sprite& sprite, int w, int h) {
         SurfacePtr own;
         SDL_Surface* source = sprite.picture.get();
         if (sprite.svg) {
@@ -134,19 +153,59 @@ public:
             const double k = std::max(double(w) / sprite.width, double(h) / sprite.height);
             const int rw = std::max(1, static_cast<int>(std::ceil(sprite.width * k - 1e-6)));
             const int rh = std::max(1, static_cast<int>(std::ceil(sprite.height * k - 1e-6)));
-            SDL_RWops* file = SDL_RWFromFile(sprite.path.string().c_str(), "rb");
+            // The file is hashed once a run; what is drawn from it is hashed as it is read,
+            // so that an entry always holds what its key names.
+            if (sprite.contentBytes > 0 && readCached(RasterKey{sprite.contentHash, sprite.contentBytes, w, h}))
+                return takeCached(w, h);
+            const std::optional<std::string> content = readFile(sprite.path);
+            if (!content) return {};
+            const RasterKey key{rasterHash(*content), content->size(), w, h};
+            if (key.contentHash != sprite.contentHash || key.contentBytes != sprite.contentBytes) {
+                sprite.contentHash = key.contentHash;
+                sprite.contentBytes = key.contentBytes;
+                if (readCached(key)) return takeCached(w, h);
+            }
+            SDL_RWops* file = SDL_RWFromConstMem(content->data(), static_cast<int>(content->size()));
             if (!file) return {};
             SurfacePtr raw(IMG_LoadSizedSVG_RW(file, rw, rh));
             SDL_RWclose(file);
             if (!raw) return {};
             own = toArgb(raw.get());
-            if (!own || (own->w == w && own->h == h)) return own;
-            source = own.get();
+            if (own && (own->w != w || own->h != h)) {
+                SurfacePtr out = newSurface(w, h);
+                if (!out || SDL_SoftStretchLinear(own.get(), nullptr, out.get(), nullptr) != 0) return {};
+                own = std::move(out);
+            }
+            if (own && raster_ && own->pitch == w * 4)
+                raster_->put(key, own->pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            return own;
         }
         if (!source) return {};
         SurfacePtr out = newSurface(w, h);
         if (!out || SDL_SoftStretchLinear(source, nullptr, out.get(), nullptr) != 0) return {};
         return out;
+    }
+
+    // Reads KEY's picture from the raster cache into the kept pixels (or, too large for
+    // them, into pixels of its own) for takeCached.
+    bool readCached(const RasterKey& key) {
+        if (!raster_) return false;
+        const size_t bytes = static_cast<size_t>(key.width) * static_cast<size_t>(key.height) * 4;
+        std::vector<unsigned char>& pixels = bytes <= kScratchBytes ? scratch_ : large_;
+        if (pixels.size() < bytes) pixels.resize(bytes);
+        const bool read = raster_->read(key, pixels.data(), bytes);
+        if (!read) large_ = {};
+        return read;
+    }
+    // What readCached read, as a picture: the kept pixels are copied by the texture made
+    // from it right away, before the next picture is read into them.
+    SurfacePtr takeCached(int w, int h) {
+        if (large_.empty())
+            return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(scratch_.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888));
+        SurfacePtr copy(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (copy && copy->pitch == w * 4) std::memcpy(copy->pixels, large_.data(), large_.size());
+        large_ = {};
+        return copy;
     }
 
     // The UI font at PIXELS size, or null (reported once) when the font file cannot be opened.
@@ -167,6 +226,11 @@ public:
 
     void closeFonts() { fonts_.clear(); }
 
+    void useRasterCache(std::unique_ptr<RasterCache> cache) { raster_ = std::move(cache); }
+    void keepPictures(const std::function<bool()>& timeLeft) {
+        if (raster_) raster_->writePending(timeLeft);
+    }
+
 private:
     const AssetCatalog& assets_;
     Log& log_;
@@ -174,6 +238,9 @@ private:
     std::map<std::string, std::unique_ptr<Sprite>> sprites_;
     std::map<std::pair<int, bool>, FontPtr> fonts_;
     std::set<std::string> badFonts_;
+    std::unique_ptr<RasterCache> raster_;
+    std::vector<unsigned char> scratch_;  // pixels read from the raster cache, up to kScratchBytes
+    std::vector<unsigned char> large_;    // a larger picture's, only until it is a texture
 };
 
 // Draws the engine's scenes with one renderer and keeps that renderer's textures.
@@ -183,6 +250,7 @@ public:
 
     void paint(Engine& engine) {
         ++frame_;
+        ahead_.clear();
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
         SDL_RenderClear(renderer_);
@@ -196,8 +264,14 @@ public:
         dropUnused(texts_);
     }
 
+    void forgetSprites() {
+        ahead_.clear();
+        sprites_.clear();
+    }
+
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures() {
+        ahead_.clear();
         sprites_.clear();
         texts_.clear();
     }
@@ -227,12 +301,11 @@ private:
             pending_.pop_back();
             if (!object->shown() || object->removed()) continue;
             const SDL_Rect box = pixelRect(*object, scene);
-            // Nothing is drawn where it cannot be seen (nor rasterised for it); children may still show.
-            if (intersect(clip, box)) {
-                SDL_RenderSetClipRect(renderer_, &clip);
-                if (object->image()) paintImage(*object->image(), box);
-                if (object->text()) paintText(*object->text(), box, scene.scale());
-            }
+            // A picture out of sight is only queued to be drawn ahead of need; no text is laid out
+            // where it cannot be seen. Children may still show.
+            SDL_RenderSetClipRect(renderer_, &clip);
+            if (object->image()) paintImage(*object->image(), box, clip);
+            if (object->text() && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
             SDL_Rect inner = clip;
             if (object->clipsChildren()) {
                 auto both = intersect(clip, box);
@@ -245,7 +318,7 @@ private:
         }
     }
 
-    void paintImage(const ImagePart& image, const SDL_Rect& box) {
+    void paintImage(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip) {
         if (image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
         const Uint8 r = channel(image.tint.r), g = channel(image.tint.g), b = channel(image.tint.b),
                     a = channel(image.tint.a);
@@ -255,7 +328,7 @@ private:
             SDL_RenderFillRect(renderer_, &box);
             return;
         }
-        const SdlPaintResources::Impl::Sprite* sprite = resources_.sprite(image.sprite.name);
+        SdlPaintResources::Impl::Sprite* sprite = resources_.sprite(image.sprite.name);
         if (!sprite) return;
         SDL_Rect dst = box;
         if (image.preserveAspect) {
@@ -266,19 +339,17 @@ private:
             dst.y = box.y + (box.h - dst.h) / 2;
         }
         const int rw = std::min(dst.w, kLargestRaster), rh = std::min(dst.h, kLargestRaster);
-        Cached& cached = sprites_[SpriteKey{image.sprite.name, rw, rh}];
-        if (cached.frame == 0) {
-            if (SurfacePtr picture = resources_.rasterise(*sprite, rw, rh)) {
-                cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
-                if (cached.texture) {
-                    SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
-                    SDL_SetTextureScaleMode(cached.texture.get(), SDL_ScaleModeLinear);
-                }
-            }
-            if (!cached.texture && failed_.insert(image.sprite.name).second)
-                resources_.log().error("draw: sprite \"" + image.sprite.name + "\" cannot be drawn (" + SDL_GetError() +
-                                       ")");
+        const SpriteKey key{image.sprite.name, rw, rh};
+        // A picture wholly outside the clip (a wall off to the side) waits for the idle
+        // time, or for the first frame that shows a part of it.
+        if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) {
+            auto found = sprites_.find(key);
+            if (found != sprites_.end()) found->second.frame = frame_;
+            else ahead_.emplace_back(key, sprite);
+            return;
         }
+        Cached& cached = sprites_[key];
+        if (cached.frame == 0) makeTexture(cached, key, *sprite);
         cached.frame = frame_;
         if (!cached.texture) return;
         SDL_SetTextureColorMod(cached.texture.get(), r, g, b);
@@ -286,6 +357,33 @@ private:
         SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
     }
 
+    void makeTexture(Cached& cached, const SpriteKey& key, SdlPaintResources::Impl::Sprite& sprite) {
+        const auto& [name, w, h] = key;
+        if (SurfacePtr picture = resources_.rasterise(sprite, w, h)) {
+            cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
+            if (cached.texture) {
+                SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(cached.texture.get(), SDL_ScaleModeLinear);
+            }
+        }
+        if (!cached.texture && failed_.insert(name).second)
+            resources_.log().error("draw: sprite \"" + name + "\" cannot be drawn (" + SDL_GetError() + ")");
+        cached.frame = frame_;
+    }
+
+public:
+    // Draws the pictures the last paint passed over for being out of sight, while
+    // TIMELEFT says there is time.
+    void prepareAhead(const std::function<bool()>& timeLeft) {
+        while (!ahead_.empty() && (!timeLeft || timeLeft())) {
+            auto [key, sprite] = ahead_.back();
+            ahead_.pop_back();
+            Cached& cached = sprites_[key];
+            if (cached.frame == 0) makeTexture(cached, key, *sprite);
+        }
+    }
+
+private:
     void paintText(const TextPart& text, const SDL_Rect& box, float scale) {
         if (text.value.empty() || text.color.a <= 0) return;
         const int pixels = std::clamp(static_cast<int>(std::lround(text.size * scale)), 1, 2000);
@@ -346,6 +444,7 @@ private:
     SdlPaintResources::Impl& resources_;
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;
+    std::vector<std::pair<SpriteKey, SdlPaintResources::Impl::Sprite*>> ahead_;
     std::set<std::string> failed_;
     struct Pending {
         const Object* object;
@@ -359,11 +458,15 @@ SdlPaintResources::SdlPaintResources(const AssetCatalog& assets, Log& log, const
     : impl_(std::make_unique<Impl>(assets, log, fontPath)) {}
 SdlPaintResources::~SdlPaintResources() = default;
 void SdlPaintResources::closeFonts() { impl_->closeFonts(); }
+void SdlPaintResources::useRasterCache(std::unique_ptr<RasterCache> cache) { impl_->useRasterCache(std::move(cache)); }
+void SdlPaintResources::keepPictures(const std::function<bool()>& timeLeft) { impl_->keepPictures(timeLeft); }
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlPaintResources& resources)
     : impl_(std::make_unique<Impl>(renderer, *resources.impl_)) {}
 SdlPainter::~SdlPainter() = default;
 void SdlPainter::paint(Engine& engine) { impl_->paint(engine); }
 void SdlPainter::forgetTextures() { impl_->forgetTextures(); }
+void SdlPainter::forgetSprites() { impl_->forgetSprites(); }
+void SdlPainter::prepareAhead(const std::function<bool()>& timeLeft) { impl_->prepareAhead(timeLeft); }
 
 }  // namespace wr

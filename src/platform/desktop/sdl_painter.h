@@ -17,6 +17,7 @@
 #include "platform/assets.h"
 #include "platform/desktop/sdl_text_layout.h"
 #include "platform/engine.h"
+#include "platform/raster_cache.h"
 #include "platform/services.h"
 
 struct SDL_Renderer;
@@ -35,6 +36,13 @@ public:
 
     // Before TTF_Quit.
     void closeFonts();
+
+    // Pictures drawn from SVG are read from CACHE where it has them and put into it
+    // where it has not; without one every picture is drawn.
+    void useRasterCache(std::unique_ptr<RasterCache> cache);
+    // Writes the pictures drawn since the last call into the cache while TIMELEFT says
+    // there is time (null: all of them). For a host's idle time, never a frame's.
+    void keepPictures(const std::function<bool()>& timeLeft = {});
 
 private:
     friend class SdlPainter;
@@ -55,6 +63,12 @@ public:
     void paint(Engine& engine);
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures();
+    // Drops the sprites' pictures, the texts' stay: they are made again on the next paint.
+    void forgetSprites();
+    // A paint passes over the pictures that lie wholly out of sight; this draws them
+    // ahead of need while TIMELEFT says there is time (null: all of them). For a host's
+    // idle time: a frame that shows a part of one draws it if it is still missing.
+    void prepareAhead(const std::function<bool()>& timeLeft = {});
 
 private:
     struct Impl;

@@ -1,0 +1,222 @@
+// The painter over the raster cache: a later start shows what the cache holds for the
+// picture's content, never an entry of an older version of the file, and an entry that
+// cannot be trusted is drawn again from the SVG with one line in the log.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "platform/desktop/sdl_host.h"
+#include "platform/memory_services.h"
+
+namespace wr {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 200, kHeight = 400;
+
+std::string squareSvg(const char* fill) {
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)") +
+           R"(<rect width="10" height="10" fill=")" + fill + R"("/></svg>)";
+}
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class RasterPaintTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("wr_raster_paint_" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "sprites");
+        writeSvg(squareSvg("#ff0000"));
+    }
+    void TearDown() override {
+        engine_.reset();
+        host_.reset();
+        fs::remove_all(folder_);
+    }
+
+    void writeSvg(const std::string& text) { std::ofstream(folder_ / "sprites" / "square.svg") << text; }
+    fs::path cacheFolder() const { return folder_ / "raster-cache"; }
+
+    // A start of the game: a new host and a scene of one picture over the whole screen.
+    void start() {
+        engine_.reset();
+        host_.reset();
+        assets_ = AssetCatalog::scan(folder_);
+        HostOptions options;
+        options.headless = true;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.rasterCache = cacheFolder().string();
+        std::string error;
+        host_ = SdlHost::create(options, assets_, log_, error);
+        ASSERT_TRUE(host_) << error;
+        engine_ = std::make_unique<Engine>(registry_, memory_.services());
+        ScreenInfo screen;
+        screen.width = kWidth;
+        screen.height = kHeight;
+        screen.safeArea = Rect{0, 0, float(kWidth), float(kHeight)};
+        engine_->setScreen(screen);
+        auto scene = std::make_unique<Scene>("Picture");
+        Object& o = scene->create("Square");
+        o.rect().anchorMin = Vec2{0, 0};
+        o.rect().anchorMax = Vec2{1, 1};
+        o.rect().position = Vec3{0, 0, 0};
+        o.rect().size = Vec2{0, 0};
+        o.image().emplace();
+        o.image()->sprite.name = "square";
+        engine_->setScene(std::move(scene));
+        engine_->frame(1.0 / 60);
+    }
+
+    Rgba shoot() {
+        const std::string path = (folder_ / "shot.png").string();
+        std::string error;
+        EXPECT_TRUE(host_->screenshot(*engine_, path, error)) << error;
+        PixelImage image;
+        EXPECT_TRUE(readPng(path, image, error)) << error;
+        return image.width > 0 ? image.at(kWidth / 2, kHeight / 2) : Rgba{};
+    }
+
+    std::vector<fs::path> entries() const {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        for (fs::directory_iterator it(cacheFolder(), ec), end; !ec && it != end; it.increment(ec))
+            out.push_back(it->path());
+        return out;
+    }
+
+    // Lines of the log this start, after the host's own.
+    std::vector<std::string> cacheLines() const {
+        std::vector<std::string> out;
+        for (const auto& line : log_.lines())
+            if (line.starts_with("raster cache:")) out.push_back(line);
+        return out;
+    }
+
+    fs::path folder_;
+    AssetCatalog assets_;
+    MemoryHost memory_;
+    MemoryLog log_;
+    Registry registry_;
+    std::unique_ptr<SdlHost> host_;
+    std::unique_ptr<Engine> engine_;
+};
+
+constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+
+TEST_F(RasterPaintTest, AStartShowsTheCachedPictureOfTheFileAsItIsNeverAnOlderOne) {
+    start();
+    EXPECT_EQ(shoot(), kRed);
+    EXPECT_TRUE(entries().empty()) << "written in the idle time, not the frame's";
+    host_->keepPictures();
+    ASSERT_EQ(entries().size(), 1u);
+
+    // Swap the entry's pixels for green ones under the same key: the next start must
+    // show green, which proves the picture comes from the cache and not the SVG.
+    const std::string svg = readAll(folder_ / "sprites" / "square.svg");
+    const RasterKey key{rasterHash(svg), svg.size(), kWidth, kHeight};
+    fs::remove(entries()[0]);
+    {
+        RasterCache cache(std::make_unique<FolderRasterStorage>(cacheFolder()), log_);
+        std::vector<unsigned char> green(size_t(kWidth) * kHeight * 4);
+        for (size_t i = 0; i < green.size(); i += 4) {  // ARGB8888 as the machine stores it
+            const uint32_t argb = 0xff00ff00u;
+            std::memcpy(&green[i], &argb, 4);
+        }
+        cache.put(key, green.data(), green.size());
+        cache.writePending();
+    }
+    start();
+    EXPECT_EQ(shoot(), kGreen);
+
+    // The file changes, its length even staying the same: the old entry is not used.
+    writeSvg(squareSvg("#0000ff"));
+    ASSERT_EQ(readAll(folder_ / "sprites" / "square.svg").size(), svg.size());
+    start();
+    EXPECT_EQ(shoot(), kBlue);
+    host_->keepPictures();
+    EXPECT_EQ(entries().size(), 2u);
+    EXPECT_TRUE(cacheLines().empty());
+}
+
+TEST_F(RasterPaintTest, AnEntryThatCannotBeTrustedIsDrawnAgainWithOneLine) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> spoil;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a byte of the pixels flipped", [](std::string& e) { e[e.size() / 2] ^= 0x40; }, "damaged"},
+        {"cut in half", [](std::string& e) { e.resize(e.size() / 2); }, "truncated"},
+        {"cut inside the header", [](std::string& e) { e.resize(20); }, "truncated"},
+        {"a longer file", [](std::string& e) { e += "more"; }, "damaged"},
+        {"of another version", [](std::string& e) { e[4] = 99; }, "version 99, not 1"},
+        {"another kind of file", [](std::string& e) { e = "\x89PNG\r\n\x1a\n and so on"; }, "not a picture of this cache"},
+        {"empty", [](std::string& e) { e.clear(); }, "not a picture of this cache"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(cacheFolder());
+        start();
+        shoot();
+        host_->keepPictures();
+        ASSERT_EQ(entries().size(), 1u);
+        const fs::path entry = entries()[0];
+        std::string bytes = readAll(entry);
+        c.spoil(bytes);
+        std::ofstream(entry, std::ios::binary | std::ios::trunc) << bytes;
+
+        log_ = MemoryLog{};
+        start();
+        EXPECT_EQ(shoot(), kRed);
+        EXPECT_EQ(cacheLines(), std::vector<std::string>{"raster cache: " + entry.filename().string() + " dropped (" +
+                                                         c.why + "); the picture is drawn again"});
+        // Drawn again and kept again: the start after reads it without a word.
+        host_->keepPictures();
+        log_ = MemoryLog{};
+        start();
+        EXPECT_EQ(shoot(), kRed);
+        EXPECT_TRUE(cacheLines().empty());
+        ASSERT_EQ(entries().size(), 1u);
+        EXPECT_EQ(readAll(entries()[0]).size() > 44, true);
+    }
+}
+
+TEST_F(RasterPaintTest, APictureOutOfSightWaitsAndTheFrameThatShowsItDrawsIt) {
+    start();
+    Object& square = *engine_->scene()->objects().front();
+    square.rect().position = Vec3{float(kWidth) * 8, 0, 0};  // a screen and more to the right
+    EXPECT_EQ(shoot(), (Rgba{20, 17, 28, 255}));
+    host_->keepPictures();
+    EXPECT_TRUE(entries().empty()) << "drawn although out of sight";
+    square.rect().position = Vec3{0, 0, 0};
+    EXPECT_EQ(shoot(), kRed);
+}
+
+TEST_F(RasterPaintTest, AFolderThatCannotBeWrittenStillDrawsEveryPicture) {
+    std::ofstream(cacheFolder()) << "a file where the folder would be";
+    start();
+    EXPECT_EQ(shoot(), kRed);
+    host_->keepPictures();
+    start();
+    EXPECT_EQ(shoot(), kRed);
+    host_->keepPictures();
+    EXPECT_EQ(cacheLines().size(), 2u) << "one line a start";  // the log lives across both starts here
+}
+
+}  // namespace
+}  // namespace wr

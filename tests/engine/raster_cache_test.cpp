@@ -1,0 +1,137 @@
+// The raster cache over a real folder: its bound and its order of eviction across runs,
+// and a folder that cannot be written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <unistd.h>
+
+#include "platform/memory_services.h"
+#include "platform/raster_cache.h"
+
+namespace wr {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Noise does not compress, so that every entry takes about the same room.
+std::vector<unsigned char> noise(int w, int h, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+    for (auto& p : pixels) p = static_cast<unsigned char>(random());
+    return pixels;
+}
+
+RasterKey keyOf(int n) { return RasterKey{0x1000u + unsigned(n), 100u + unsigned(n), 64, 64}; }
+
+class RasterCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("wr_raster_test_" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::unique_ptr<RasterCache> open(uint64_t limit) {
+        return std::make_unique<RasterCache>(std::make_unique<FolderRasterStorage>(folder_), log_, limit);
+    }
+    bool has(RasterCache& cache, int n) {
+        std::vector<unsigned char> out(64 * 64 * 4);
+        return cache.read(keyOf(n), out.data(), out.size()) && out == noise(64, 64, unsigned(n));
+    }
+    uint64_t folderBytes() {
+        uint64_t total = 0;
+        for (const auto& e : fs::directory_iterator(folder_)) total += e.file_size();
+        return total;
+    }
+
+    fs::path folder_;
+    MemoryLog log_;
+};
+
+TEST_F(RasterCacheTest, HoldsItsBoundDroppingTheLeastRecentlyUsedEvenAcrossRuns) {
+    const uint64_t entry = 64 * 64 * 4 + 200;  // pixels, LZ4's overhead on noise and the header
+    auto cache = open(3 * entry);
+    for (int n = 0; n < 3; ++n) {
+        const auto pixels = noise(64, 64, unsigned(n));
+        cache->put(keyOf(n), pixels.data(), pixels.size());
+    }
+    EXPECT_FALSE(fs::exists(folder_)) << "nothing is written before the idle time";
+    cache->writePending();
+    ASSERT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);
+    EXPECT_TRUE(has(*cache, 0));  // 0 is now the most recently used, 1 the least
+    cache->writePending();        // marks 0 as used in the folder too
+
+    // Another run: the order comes from the folder.
+    cache = open(3 * entry);
+    for (int n = 3; n < 5; ++n) {
+        const auto pixels = noise(64, 64, unsigned(n));
+        cache->put(keyOf(n), pixels.data(), pixels.size());
+    }
+    cache->writePending();
+    EXPECT_LE(folderBytes(), 3 * entry);
+    EXPECT_EQ(cache->bytes(), folderBytes());
+    EXPECT_FALSE(has(*cache, 1));
+    EXPECT_FALSE(has(*cache, 2));
+    EXPECT_TRUE(has(*cache, 0));
+    EXPECT_TRUE(has(*cache, 3));
+    EXPECT_TRUE(has(*cache, 4));
+
+    // A smaller bound on the next start is held at once.
+    cache = open(entry + entry / 2);
+    EXPECT_LE(folderBytes(), entry + entry / 2);
+    EXPECT_TRUE(has(*cache, 4));
+    EXPECT_FALSE(has(*cache, 0));
+    EXPECT_TRUE(log_.lines().empty());
+}
+
+TEST_F(RasterCacheTest, AnEntryLargerThanTheBoundIsNotKept) {
+    auto cache = open(1000);
+    const auto pixels = noise(64, 64, 7);
+    cache->put(keyOf(7), pixels.data(), pixels.size());
+    cache->writePending();
+    EXPECT_FALSE(has(*cache, 7));
+    EXPECT_EQ(cache->bytes(), 0u);
+}
+
+TEST_F(RasterCacheTest, AFolderThatCannotBeWrittenKeepsNothingSaysSoOnceAndNeverFails) {
+    fs::create_directories(folder_);
+    std::ofstream(folder_ / "file") << "a file where the cache's folder would be";
+    auto cache = std::make_unique<RasterCache>(std::make_unique<FolderRasterStorage>(folder_ / "file" / "raster-cache"),
+                                               log_);
+    for (int n = 0; n < 3; ++n) {
+        const auto pixels = noise(64, 64, unsigned(n));
+        cache->put(keyOf(n), pixels.data(), pixels.size());
+        cache->writePending();
+    }
+    std::vector<unsigned char> out(64 * 64 * 4);
+    EXPECT_FALSE(cache->read(keyOf(0), out.data(), out.size()));
+    EXPECT_FALSE(cache->hasPending());
+    ASSERT_EQ(log_.lines().size(), 1u);
+    EXPECT_TRUE(log_.lines()[0].starts_with("raster cache: nothing is kept (cannot make ")) << log_.lines()[0];
+}
+
+TEST_F(RasterCacheTest, WritesOnlyWhileTheIdleTimeLastsAndServesWhatWaitsFromMemory) {
+    auto cache = open(RasterCache::kDefaultLimit);
+    for (int n = 0; n < 3; ++n) {
+        const auto pixels = noise(64, 64, unsigned(n));
+        cache->put(keyOf(n), pixels.data(), pixels.size());
+    }
+    auto files = [&] { return std::distance(fs::directory_iterator(folder_), fs::directory_iterator()); };
+    int asked = 0;
+    cache->writePending([&] { return ++asked <= 1; });
+    EXPECT_EQ(files(), 1);
+    EXPECT_TRUE(cache->hasPending());
+    // Not written yet, but read all the same: from memory.
+    EXPECT_TRUE(has(*cache, 1));
+    cache->writePending();
+    EXPECT_EQ(files(), 3);
+    cache = open(RasterCache::kDefaultLimit);
+    for (int n = 0; n < 3; ++n) EXPECT_TRUE(has(*cache, n));
+}
+
+}  // namespace
+}  // namespace wr
