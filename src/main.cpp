@@ -3,7 +3,9 @@
 #include <iostream>
 
 #include "game/components.h"
+#include "game/explore_rules.h"
 #include "platform/desktop/app.h"
+#include "platform/explore_run.h"
 #include "platform/options.h"
 #include "platform/version.h"
 
@@ -24,5 +26,6 @@ int main(int argc, char** argv) {
     }
     wr::Registry registry;
     wr::registerGameComponents(registry);
+    if (options.explore) return wr::runExplore(options, registry, wr::gameExploreRules(), wr::assetFolder(options));
     return wr::runApp(options, registry);
 }

@@ -57,6 +57,15 @@ void Animator::enter(const std::string& name) {
     started_ = false;
 }
 
+bool Animator::playsOn() const {
+    const AnimState* s = state(current_);
+    if (!s) return false;
+    if (!ended_ && !s->clip.loop) return true;
+    for (auto& t : transitions)
+        if ((t.from == current_ || t.from == "*") && t.to != current_ && getBool(t.when)) return true;
+    return false;
+}
+
 bool Animator::running() const {
     const AnimState* s = state(current_);
     if (!s) return false;

@@ -65,10 +65,14 @@ public:
     // Advances by DT seconds, applies the clip to OBJECT and returns the events that fell due.
     std::vector<std::string> advance(Object& object, float dt);
     bool running() const;
+    // Whether it changes by itself from here: a clip that has not reached its end and
+    // does not loop, or a transition whose parameter is set.
+    bool playsOn() const;
 
     const AnimState* state(const std::string& name) const;
 
 private:
+    friend class Snapshot;
     void enter(const std::string& name);
     std::map<std::string, bool> values_;
     std::string current_;

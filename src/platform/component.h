@@ -75,6 +75,7 @@ private:
     friend class Object;
     friend class Scene;
     friend struct ComponentType;
+    friend class Snapshot;
     Object* object_ = nullptr;
     Engine* engine_ = nullptr;
     std::string typeName_;

@@ -15,8 +15,8 @@ constexpr int kLifecycleRounds = 16;
 constexpr float kLongPressSlop = 12;
 
 void collectComponents(const Scene& scene, std::vector<Component*>& out) {
-    for (Object* o : scene.objects())
-        for (auto& c : o->components()) out.push_back(c.get());
+    const auto& all = scene.components();
+    out.insert(out.end(), all.begin(), all.end());
 }
 
 bool parseInt(const std::string& text, int32_t& value) {
@@ -226,7 +226,8 @@ void Engine::runRoutines() {
 
 void Engine::runAnimators() {
     auto animate = [this](Scene& scene) {
-        for (Object* o : scene.objects()) {
+        const std::vector<Object*> animated = scene.animated();  // an event may change the tree
+        for (Object* o : animated) {
             Animator* a = o->animator();
             if (!a) continue;
             const bool shown = o->shownInScene();
@@ -256,6 +257,7 @@ void Engine::flushRemovals() {
     removals_.clear();
     for (auto& o : removals) {
         if (Object* parent = o->parent()) {
+            if (parent->scene()) parent->scene()->treeChanged();
             auto& siblings = parent->children_;
             std::erase_if(siblings, [&](const std::shared_ptr<Object>& s) { return s == o; });
         }
@@ -380,6 +382,28 @@ bool Engine::call(Component& component, std::string_view op, const std::string& 
     return true;
 }
 
+std::vector<double> Engine::pendingDelayed() const {
+    std::vector<double> due;
+    for (auto& d : delayed_)
+        if (!d.component.expired()) due.push_back(d.due);
+    return due;
+}
+
+std::vector<Object*> Engine::runningAnimations() const {
+    std::vector<Object*> out;
+    auto collect = [&](const Scene& scene) {
+        for (Object* o : scene.animated())
+            if (Animator* a = o->animator(); a && o->shownInScene()) {
+                // One that has just come on screen starts its default clip in the next frame.
+                const AnimState* first = a->wasShown ? nullptr : a->state(a->defaultState);
+                if (a->playsOn() || (first && !first->clip.loop)) out.push_back(o);
+            }
+    };
+    if (scene_) collect(*scene_);
+    collect(*persistent_);
+    return out;
+}
+
 // --- Lifecycle of the app -------------------------------------------------------------
 
 void Engine::goToBackground(Away why) {
@@ -435,6 +459,7 @@ void Engine::keepAcrossScenes(Object& object) {
     object.persistent_ = true;
     if (Object* parent = object.parent()) {
         if (object.scene()) object.scene()->unindex(object);
+        if (parent->scene()) parent->scene()->treeChanged();
         std::erase_if(parent->children_, [&](const std::shared_ptr<Object>& s) { return s == self; });
     }
     persistent_->root().addChild(self);

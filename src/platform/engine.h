@@ -118,6 +118,11 @@ public:
     void addRoutine(Component& component, Routine routine);
     // Runs an operation by name with an argument written as text; false with a reason.
     bool call(Component& component, std::string_view op, const std::string& argument, std::string* why = nullptr);
+    // When the delayed calls still pending fall due, on this clock.
+    std::vector<double> pendingDelayed() const;
+    // Shown objects whose animation plays on by itself: towards its end, or into a
+    // transition whose parameter is set (a loop that only waits does not count).
+    std::vector<Object*> runningAnimations() const;
     // Every live component, in tree order (current scene first, then the survivors).
     std::vector<Component*> components() const;
 
@@ -129,6 +134,7 @@ public:
     void clearRedraw();
 
 private:
+    friend class Snapshot;
     struct Delayed {
         std::weak_ptr<Component> component;
         std::string op;

@@ -148,6 +148,8 @@ void Object::setAnchors(Vec2 anchorMin, Vec2 anchorMax) {
     markDirty();
 }
 
+Rect Object::layoutRectIn(const Rect& parentRect) const { return placeIn(parentRect); }
+
 Rect Object::placeIn(const Rect& parentRect) const {
     const RectPart& r = tallRect_ && parentRect.h >= tallRect_->minHeight ? tallRect_->rect : rect_;
     const float ax0 = parentRect.x + r.anchorMin.x * parentRect.w;
@@ -203,7 +205,10 @@ void Object::setWorldPosition(Vec3 position) {
                            position.z});
 }
 
-void Object::setAnimator(std::unique_ptr<Animator> animator) { animator_ = std::move(animator); }
+void Object::setAnimator(std::unique_ptr<Animator> animator) {
+    animator_ = std::move(animator);
+    if (scene_) scene_->treeChanged();
+}
 
 Object& Object::addChild(std::shared_ptr<Object> child) {
     child->parent_ = this;
@@ -219,6 +224,7 @@ void Object::addComponent(std::shared_ptr<Component> component) {
     component->object_ = this;
     if (scene_) component->engine_ = scene_->engine();
     components_.push_back(std::move(component));
+    if (scene_) scene_->treeChanged();
 }
 
 }  // namespace wr

@@ -158,6 +158,8 @@ public:
     void setAnchors(Vec2 anchorMin, Vec2 anchorMax);
     // The rectangle in layout units of the canvas, and in screen pixels (origin lower-left).
     Rect layoutRect() const;
+    // The rectangle, given the parent's (for a walk down the tree that has it already).
+    Rect layoutRectIn(const Rect& parentRect) const;
 
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
     template <class T>
@@ -191,6 +193,7 @@ private:
     friend class Engine;
     Rect placeIn(const Rect& parentRect) const;
 
+    friend class Snapshot;
     std::string name_;
     Object* parent_ = nullptr;
     Scene* scene_ = nullptr;

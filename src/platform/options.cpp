@@ -58,6 +58,14 @@ std::string usage() {
            "                         amount=A\n"
            "  --mute                 start with every sound off (the sound switch turns it back on)\n"
            "  --check-scenes         validate every scene file and sprite, exit 0 or 2\n"
+           "  --explore              play every state reachable from an empty save headless; report\n"
+           "                         soft-locks, dead ends and the shortest playthrough; exit 0 or 1\n"
+           "  --explore-out DIR      with --explore: write DIR/playthrough.script and a\n"
+           "                         DIR/softlock-N.script for each soft-lock\n"
+           "  --explore-report FILE  with --explore: write the whole report as JSON\n"
+           "  --chart FILE.svg       with --explore: draw the puzzle dependency chart (Graphviz)\n"
+           "  --watch                reload the running scene when a scene file, sprite or sound\n"
+           "                         under the assets folder changes; errors show in the title\n"
            "exit status: 0 success; 1 a script expectation failed; 2 bad usage, script or scene\n";
 }
 
@@ -79,6 +87,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--headless") o.headless = true;
         else if (a == "--check-scenes") o.checkScenes = true;
         else if (a == "--mute") o.mute = true;
+        else if (a == "--explore") o.explore = true;
+        else if (a == "--watch") o.watch = true;
+        else if (a == "--explore-out") { if (!value(o.exploreOut)) return false; }
+        else if (a == "--explore-report") { if (!value(o.exploreReport)) return false; }
+        else if (a == "--chart") { if (!value(o.chart)) return false; }
         else if (a == "--offline") o.network = 0;
         else if (a == "--online") o.network = 1;
         else if (a == "--no-raster-cache") o.rasterCache = false;
@@ -112,7 +125,19 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             return false;
         }
     }
-    if (o.headless && o.script.empty() && !o.checkScenes && !o.help && !o.version) {
+    if ((!o.exploreOut.empty() || !o.exploreReport.empty() || !o.chart.empty()) && !o.explore) {
+        error = "options --explore-out, --explore-report and --chart need --explore";
+        return false;
+    }
+    if (o.watch && o.explore) {
+        error = "option --watch does not take --explore";
+        return false;
+    }
+    if (o.explore && !o.script.empty()) {
+        error = "option --explore does not take --script";
+        return false;
+    }
+    if (o.headless && o.script.empty() && !o.checkScenes && !o.explore && !o.help && !o.version) {
         error = "option --headless needs --script";
         return false;
     }

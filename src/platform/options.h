@@ -26,6 +26,11 @@ struct Options {
     int network = -1;                           // --offline 0, --online 1
     std::string ads;                            // --ads SETTINGS for the simulated ad network
     bool rasterCache = true;                    // --no-raster-cache: draw every picture at each start
+    bool explore = false;                       // --explore: every reachable state, soft-locks
+    std::string exploreOut;                     // --explore-out DIR: its scripts
+    std::string exploreReport;                  // --explore-report FILE.json
+    std::string chart;                          // --chart FILE.svg: the puzzle dependency chart
+    bool watch = false;                         // --watch: reload changed scene files, sprites, sounds
 };
 
 // False with ERROR naming the option ("unknown option --x", "bad value for --screen: 0x0").

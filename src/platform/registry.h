@@ -85,6 +85,10 @@ struct ComponentType {
     // Sprites that the type's own code shows by name (the item keys it can put into the
     // bar, say), which no scene file names: --check-scenes looks for them instead.
     std::vector<std::string> spritesShown;
+    // Copies one component of this type onto another of the same type (snapshots of a
+    // scene); empty for types that own something that cannot be copied (an ad, say).
+    std::function<void(Component& to, const Component& from)> assign;
+    std::function<std::shared_ptr<Component>(const Component&)> clone;
 
     // A new component of this type, not yet on any object.
     std::shared_ptr<Component> instantiate() const;
@@ -174,6 +178,14 @@ public:
         type = ComponentType{};
         type.name = name;
         type.make = [] { return std::make_shared<T>(); };
+        if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>) {
+            type.assign = [](Component& to, const Component& from) {
+                static_cast<T&>(to) = static_cast<const T&>(from);
+            };
+            type.clone = [](const Component& from) -> std::shared_ptr<Component> {
+                return std::make_shared<T>(static_cast<const T&>(from));
+            };
+        }
         return TypeBuilder<T>(type);
     }
     const ComponentType* find(std::string_view name) const;

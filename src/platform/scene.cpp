@@ -43,6 +43,7 @@ bool Scene::treeBefore(const Object* a, const Object* b) {
 }
 
 void Scene::index(Object& top) {
+    treeChanged();
     // Each object of the attached subtree goes straight to its place in its name's list,
     // which stays in tree order: usually at the end, else found by halving.
     std::vector<Object*> pending{&top};
@@ -62,6 +63,7 @@ void Scene::index(Object& top) {
 }
 
 void Scene::unindex(Object& top) {
+    treeChanged();
     // One pass over each name's list, however large the subtree.
     std::unordered_map<std::string_view, std::unordered_set<const Object*>> leaving;
     std::vector<Object*> pending{&top};
@@ -93,8 +95,20 @@ const std::vector<Object*>& Scene::all(std::string_view name) const {
     return it == byName_.end() ? none : it->second;
 }
 
+const std::vector<Component*>& Scene::components() const {
+    if (orderStale_) objects();
+    return componentOrder_;
+}
+
+const std::vector<Object*>& Scene::animated() const {
+    if (orderStale_) objects();
+    return animated_;
+}
+
 std::vector<Object*> Scene::objects() const {
-    std::vector<Object*> out;
+    if (!orderStale_) return order_;
+    std::vector<Object*>& out = order_;
+    out.clear();
     std::vector<Object*> stack;
     for (auto it = root_->children_.rbegin(); it != root_->children_.rend(); ++it) stack.push_back(it->get());
     while (!stack.empty()) {
@@ -103,6 +117,13 @@ std::vector<Object*> Scene::objects() const {
         out.push_back(o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
     }
+    componentOrder_.clear();
+    animated_.clear();
+    for (Object* o : out) {
+        for (auto& c : o->components_) componentOrder_.push_back(c.get());
+        if (o->animator_) animated_.push_back(o);
+    }
+    orderStale_ = false;
     return out;
 }
 

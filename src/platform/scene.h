@@ -58,6 +58,10 @@ public:
 
     // Objects in tree order (root excluded).
     std::vector<Object*> objects() const;
+    // Their components, in the same order.
+    const std::vector<Component*>& components() const;
+    // The objects that carry an animation controller, in the same order.
+    const std::vector<Object*>& animated() const;
 
 private:
     friend class Object;
@@ -65,11 +69,18 @@ private:
     void index(Object& object);
     void unindex(Object& object);
     static bool treeBefore(const Object* a, const Object* b);
+    // The tree-order list is built once per change of the tree: the frame lists the
+    // objects several times.
+    void treeChanged() { orderStale_ = true; }
 
     std::string name_;
     std::shared_ptr<Object> root_;
     Engine* engine_ = nullptr;
     std::unordered_map<std::string, std::vector<Object*>> byName_;
+    mutable std::vector<Object*> order_;
+    mutable std::vector<Component*> componentOrder_;
+    mutable std::vector<Object*> animated_;
+    mutable bool orderStale_ = true;
     int width_ = 540, height_ = 960;
     float scale_ = 0.72f;
     Vec2 canvas_{750, 1333.3334f};

@@ -34,6 +34,11 @@ public:
     }
     const std::vector<std::string>& entries() const { return entries_; }
     size_t dropped() const { return dropped_; }
+    // Lets go of everything kept so far; positions in the whole history stay positions.
+    void clear() {
+        dropped_ += entries_.size();
+        entries_.clear();
+    }
 
 private:
     std::vector<std::string> entries_;
@@ -49,6 +54,8 @@ public:
     // The latest lines (Recent): every line still goes to emit().
     const std::vector<std::string>& lines() const { return lines_.entries(); }
     size_t droppedLines() const { return lines_.dropped(); }
+    // Drops the lines kept so far (a long headless run that reads them as it goes).
+    void forgetLines() { lines_.clear(); }
 
 protected:
     virtual void emit(bool isError, const std::string& line) = 0;

@@ -94,7 +94,8 @@ const G::CodeLock* const kLocks[] = {&kDoor, &kRose, &kFreezer};
 
 // The three locks share their dials' names; only the open lock's dials are shown, and
 // the lookup sees shown objects only.
-std::string dialName(int index) { return "ButtonUB (" + std::to_string(index) + ")"; }
+constexpr const char* kDialPrefix = "ButtonUB (";
+std::string dialName(int index) { return kDialPrefix + std::to_string(index) + ")"; }
 
 bool parseDecimal(const std::string& text, int32_t& value) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -148,6 +149,12 @@ void GimmickAction::start() {
     eventSystem = findComponent<EventSystem>("EventSystem");
     audioSource = self();
     for (const CodeLock* lock : kLocks) restore(*lock);
+}
+
+std::vector<GimmickAction::LockCode> GimmickAction::lockCodes() {
+    return {{"doorBKBtnClick", kDoor.code, kDialPrefix, "door"},
+            {"roseGKBtnClick", kRose.code, kDialPrefix, "rose"},
+            {"freezGKBtnClick", kFreezer.code, kDialPrefix, "freezer"}};
 }
 
 void GimmickAction::doorBKBtnClick() { tapDial(kDoor); }

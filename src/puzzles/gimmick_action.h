@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/registry.h"
 
@@ -17,6 +18,15 @@ public:
     static constexpr double kUnlockDelay = 1.0;
 
     struct CodeLock;  // one row of the lock table, in gimmick_action.cpp
+
+    // Each lock's dial operation, its code and its dials' names, from the lock table.
+    struct LockCode {
+        const char* dialOperation;
+        const char* code;
+        const char* dialPrefix;
+        const char* name;
+    };
+    static std::vector<LockCode> lockCodes();
 
     static void describe(Registry& registry);
 

@@ -9,10 +9,12 @@
 #include "platform/assets.h"
 #include "platform/desktop/desktop_services.h"
 #include "platform/desktop/file_settings.h"
+#include "platform/desktop/file_watch.h"
 #include "platform/desktop/sdl_host.h"
 #include "platform/desktop/sqlite_store.h"
 #include "platform/engine.h"
 #include "platform/scene_loader.h"
+#include "platform/scene_reload.h"
 #include "platform/script.h"
 #include "platform/sim_ads.h"
 
@@ -28,6 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 constexpr double kLongestFrame = 0.1;  // a stalled window does not make the clock jump
+// An editor's save comes as a burst of notifications; the reload waits for it to end.
+constexpr double kWatchQuiet = 0.15;
 
 fs::path executableFolder() {
     std::error_code ec;
@@ -89,6 +93,14 @@ public:
             return 2;
         }
         if (!boot(options_.scene, error)) return 2;
+        if (options_.watch) {
+            watcher_ = FileWatcher::open(assetsRoot_, error);
+            if (!watcher_) {
+                std::cerr << "witchroom: cannot watch the assets: " << error << "\n";
+                return 2;
+            }
+            log_->info("watch: " + assetsRoot_.string());
+        }
 
         if (!options_.script.empty()) return runScript();
         return playInWindow();
@@ -246,8 +258,30 @@ private:
         overlay_->sync();
     }
 
+    // A changed file under the assets: once the burst is over, the catalog is read again,
+    // the pictures and sounds forgotten and the running scene rebuilt. An error leaves the
+    // scene running and shows in the title until the file is mended.
+    void watchAssets() {
+        if (!watcher_->changes().empty()) changedAt_ = host_->seconds();
+        if (changedAt_ < 0 || host_->seconds() - changedAt_ < kWatchQuiet) return;
+        changedAt_ = -1;
+        catalog_ = AssetCatalog::scan(assetsRoot_);
+        host_->reloadAssets();
+        const Reload reload = reloadScene(*engine_, *loader_);
+        host_->setTitle(watchTitle("Witch Room", reload));
+    }
+
     int playInWindow() {
         while (windowFrame()) {
+            if (watcher_) {
+                watchAssets();
+                // A scene the game loads by itself with an error: the maker mends the file.
+                if (!engine_->loadErrors().empty() && engine_->loadErrors() != shownLoadErrors_) {
+                    shownLoadErrors_ = engine_->loadErrors();
+                    host_->setTitle(watchTitle("Witch Room", Reload{false, shownLoadErrors_}));
+                }
+                continue;
+            }
             if (!engine_->loadErrors().empty()) {
                 std::string all;
                 for (auto& e : engine_->loadErrors()) all += e + "\n";
@@ -280,9 +314,14 @@ private:
     double lastTime_ = 0;
     double hostTime_ = 0;
     bool quit_ = false;
+    std::unique_ptr<FileWatcher> watcher_;
+    double changedAt_ = -1;
+    std::vector<std::string> shownLoadErrors_;
 };
 
 }  // namespace
+
+std::filesystem::path assetFolder(const Options& options) { return findAssets(options); }
 
 int runApp(const Options& options, const Registry& registry) {
     App app(options, registry);

@@ -52,6 +52,14 @@ SdlAudio::~SdlAudio() = default;
 
 bool SdlAudio::silent() const { return !mixer_; }
 
+void SdlAudio::forgetSounds() {
+    if (!mixer_) return;
+    Mix_HaltChannel(-1);
+    for (auto& [name, chunk] : mixer_->chunks)
+        if (chunk) Mix_FreeChunk(chunk);
+    mixer_->chunks.clear();
+}
+
 bool SdlAudio::hasSound(const std::string& name) const { return assets_.hasSound(name); }
 
 void SdlAudio::playOneShot(const std::string& clip) {

@@ -271,6 +271,19 @@ void SdlHost::setHandCursor(bool hand) {
     if (SDL_Cursor* cursor = hand ? s_->hand.get() : s_->arrow.get()) SDL_SetCursor(cursor);
 }
 
+void SdlHost::reloadAssets() {
+    // The painters first: what they hold points into the sprite files' list.
+    if (s_->windowPainter) s_->windowPainter->forgetTextures();
+    s_->offscreen.reset();
+    s_->resources.forgetSpriteFiles();
+    if (s_->audio) s_->audio->forgetSounds();
+    s_->repaint = true;
+}
+
+void SdlHost::setTitle(const std::string& title) {
+    if (s_->window) SDL_SetWindowTitle(s_->window.get(), title.c_str());
+}
+
 int SdlHost::width() const { return s_->width; }
 int SdlHost::height() const { return s_->height; }
 

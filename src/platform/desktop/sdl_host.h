@@ -47,6 +47,8 @@ public:
     void playOneShot(const std::string& clip) override;
     bool hasSound(const std::string& name) const override;
     bool silent() const;
+    // Stops what plays and reads every sound from its file again when next played.
+    void forgetSounds();
 
 private:
     struct Mixer;
@@ -89,6 +91,9 @@ public:
     void setHandCursor(bool hand);
     int width() const;
     int height() const;
+    // Sprites and sounds are read from their files again when next used.
+    void reloadAssets();
+    void setTitle(const std::string& title);
 
 private:
     struct State;

@@ -231,6 +231,8 @@ public:
         if (raster_) raster_->writePending(timeLeft);
     }
 
+    void forgetSpriteFiles() { sprites_.clear(); }
+
 private:
     const AssetCatalog& assets_;
     Log& log_;
@@ -458,6 +460,7 @@ SdlPaintResources::SdlPaintResources(const AssetCatalog& assets, Log& log, const
     : impl_(std::make_unique<Impl>(assets, log, fontPath)) {}
 SdlPaintResources::~SdlPaintResources() = default;
 void SdlPaintResources::closeFonts() { impl_->closeFonts(); }
+void SdlPaintResources::forgetSpriteFiles() { impl_->forgetSpriteFiles(); }
 void SdlPaintResources::useRasterCache(std::unique_ptr<RasterCache> cache) { impl_->useRasterCache(std::move(cache)); }
 void SdlPaintResources::keepPictures(const std::function<bool()>& timeLeft) { impl_->keepPictures(timeLeft); }
 

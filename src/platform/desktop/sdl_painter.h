@@ -36,6 +36,9 @@ public:
 
     // Before TTF_Quit.
     void closeFonts();
+    // The sprite files are read again when next drawn (a maker changed one). Every painter
+    // over these resources must have forgotten its sprites first.
+    void forgetSpriteFiles();
 
     // Pictures drawn from SVG are read from CACHE where it has them and put into it
     // where it has not; without one every picture is drawn.
