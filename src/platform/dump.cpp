@@ -31,6 +31,14 @@ void appendObject(std::string& out, const Object& o) {
     appendVec(out, o.rect().anchorMin.x, o.rect().anchorMin.y);
     out += ",\"anchorMax\":";
     appendVec(out, o.rect().anchorMax.x, o.rect().anchorMax.y);
+    // Where it lies on screen, in pixels from the top-left, as a tap there would find it.
+    if (const Scene* scene = o.scene()) {
+        const Rect r = o.layoutRect();
+        const float k = scene->scale();
+        out += ",\"screenRect\":[" + json::number(r.x * k) + "," +
+               json::number(static_cast<float>(scene->screenHeight()) - (r.y + r.h) * k) + "," + json::number(r.w * k) +
+               "," + json::number(r.h * k) + "]";
+    }
     if (o.button()) {
         out += ",\"bindings\":[";
         bool first = true;

@@ -160,10 +160,11 @@ void deliverClose(SimAdNetwork::AdState& s) {
 SimAdNetwork::SimAdNetwork(MainThreadQueue& mainThread, SimAdSettings settings, std::function<double()> clock)
     : mainThread_(mainThread), settings_(std::move(settings)), clock_(std::move(clock)), random_(settings_.seed) {
     now_ = clock_();
-    worker_ = std::thread([this] { workerLoop(); });
+    if (kWorkerThread) worker_ = std::thread([this] { workerLoop(); });
 }
 
 SimAdNetwork::~SimAdNetwork() {
+    if (!worker_.joinable()) return;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -183,19 +184,24 @@ void SimAdNetwork::workerLoop() {
     while (true) {
         wake_.wait(lock, [this] { return stopping_ || anyDue(); });
         if (stopping_) return;
-        std::vector<Timer> due;
-        for (auto& t : timers_)
-            if (t.due <= now_ + kDueSlack) due.push_back(std::move(t));
-        std::erase_if(timers_, [this](const Timer& t) { return t.due <= now_ + kDueSlack; });
-        std::sort(due.begin(), due.end(),
-                  [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-        for (auto& t : due)
-            mainThread_.post([ad = std::move(t.ad), fire = std::move(t.fire)] {
-                // It runs only if the ad still exists, and keeps the ad's state alive while it runs.
-                if (auto state = ad.lock()) fire(*state);
-            });
+        postDue();
         settled_.notify_all();
     }
+}
+
+// Under mutex_: everything due goes to the main thread's queue, in the order it fell due.
+void SimAdNetwork::postDue() {
+    std::vector<Timer> due;
+    for (auto& t : timers_)
+        if (t.due <= now_ + kDueSlack) due.push_back(std::move(t));
+    std::erase_if(timers_, [this](const Timer& t) { return t.due <= now_ + kDueSlack; });
+    std::sort(due.begin(), due.end(),
+              [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    for (auto& t : due)
+        mainThread_.post([ad = std::move(t.ad), fire = std::move(t.fire)] {
+            // It runs only if the ad still exists, and keeps the ad's state alive while it runs.
+            if (auto state = ad.lock()) fire(*state);
+        });
 }
 
 long SimAdNetwork::schedule(const std::shared_ptr<AdState>& ad, double due, std::function<void(AdState&)> event) {
@@ -216,6 +222,10 @@ void SimAdNetwork::tick() {
     if (bannersWaitForNetwork_ && online()) loadBannersAgain();
     const double now = clock_();
     std::unique_lock lock(mutex_);
+    // Without a worker (the browser build) what fell due since the last tick, which the
+    // worker would have posted during the last frame, is posted here, before the seal:
+    // it reaches the game in the same frame as with the worker.
+    if (!worker_.joinable()) postDue();
     settled_.wait(lock, [this] { return !anyDue(); });
     mainThread_.seal();
     now_ = std::max(now_, now);
@@ -224,6 +234,7 @@ void SimAdNetwork::tick() {
 
 void SimAdNetwork::settle() {
     std::unique_lock lock(mutex_);
+    if (!worker_.joinable()) postDue();
     settled_.wait(lock, [this] { return !anyDue(); });
 }
 

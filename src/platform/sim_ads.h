@@ -117,6 +117,7 @@ private:
     void loadBannersAgain();
     bool anyDue() const;  // with mutex_ held
     void workerLoop();
+    void postDue();
 
     MainThreadQueue& mainThread_;
     SimAdSettings settings_;
@@ -138,6 +139,12 @@ private:
     std::vector<Timer> timers_;
     long nextOrder_ = 0;
     bool stopping_ = false;
+    // The browser build has no threads: there the tick posts what fell due itself.
+#ifdef __EMSCRIPTEN__
+    static constexpr bool kWorkerThread = false;
+#else
+    static constexpr bool kWorkerThread = true;
+#endif
     std::thread worker_;
 };
 

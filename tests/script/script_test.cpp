@@ -330,5 +330,28 @@ TEST(Dump, CarriesObjectsComponentsStoreAndLog) {
         EXPECT_NE(d.find(part), std::string::npos) << part << "\nin " << d;
 }
 
+TEST(Dump, AnObjectsScreenRectangleIsWhereATapFindsIt) {
+    TestHost host;
+    host.frame();
+    const std::string d = dumpState(*host.live);
+    const std::string key = "\"path\":\"Big Button\"";
+    const size_t object = d.find(key);
+    ASSERT_NE(object, std::string::npos);
+    const size_t at = d.find("\"screenRect\":[", object);
+    ASSERT_NE(at, std::string::npos) << d;
+    std::istringstream numbers(d.substr(at + 14));
+    float x = 0, y = 0, w = 0, h = 0;
+    char comma = 0;
+    ASSERT_TRUE(numbers >> x >> comma >> y >> comma >> w >> comma >> h);
+    EXPECT_GT(w, 0);
+    EXPECT_GT(h, 0);
+    // Its middle takes the tap; just outside its corner does not.
+    std::ostringstream script;
+    script << "tapat " << x + w / 2 << " " << y + h / 2 << "\nexpect field Counter.taps 1\n"
+           << "tapat " << x - 2 << " " << y - 2 << "\nexpect field Counter.taps 1\n";
+    auto r = run(host, script.str());
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 }  // namespace
 }  // namespace wr

@@ -1,0 +1,63 @@
+// The service worker: keeps one whole version of the game for offline starts.
+// Its install gathers every file of its own version (taking what the page already
+// downloaded, fetching the rest, checking each against its hash) or fails whole, so
+// the version before stays in use. Once it takes over, on the next visit, it serves only
+// its own files and drops every older version's cache.
+'use strict';
+
+const BUILD = @BUILD@;
+const CACHE = 'witchroom-' + BUILD.version;
+const FILES = Object.keys(BUILD.files);
+
+async function hex(buffer) {
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', buffer));
+  return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+async function gather() {
+  const cache = await caches.open(CACHE);
+  for (const name of FILES) {
+    const kept = await cache.match(name);
+    if (kept && (await hex(await kept.clone().arrayBuffer())) === BUILD.files[name].sha256) continue;
+    const response = await fetch(name, { cache: 'reload' });
+    if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
+    const body = await response.clone().arrayBuffer();
+    if ((await hex(body)) !== BUILD.files[name].sha256) throw new Error(name + ': another version on the server');
+    await cache.put(name, response);
+  }
+  // The page holds the hashes, so it cannot hold its own: it must name this version.
+  const page = await fetch('index.html', { cache: 'reload' });
+  if (!page.ok) throw new Error('index.html: HTTP ' + page.status);
+  if (!(await page.clone().text()).includes('"version": "' + BUILD.version + '"'))
+    throw new Error('index.html: another version on the server');
+  await cache.put('index.html', page);
+}
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(gather().catch(async (e) => {
+    await caches.delete(CACHE);  // nothing half-kept
+    throw e;
+  }));
+});
+
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys())
+      if (name.startsWith('witchroom-') && name !== CACHE) await caches.delete(name);
+    await self.clients.claim();
+  })());
+});
+
+self.addEventListener('fetch', (event) => {
+  const url = new URL(event.request.url);
+  if (event.request.method !== 'GET' || url.origin !== self.location.origin) return;
+  const scope = new URL(self.registration.scope);
+  let name = url.pathname.startsWith(scope.pathname) ? url.pathname.slice(scope.pathname.length) : null;
+  if (name === '') name = 'index.html';
+  if (name === null || !(BUILD.files[name] || name === 'index.html')) return;
+  event.respondWith((async () => {
+    const cache = await caches.open(CACHE);
+    const kept = await cache.match(name);
+    return kept || fetch(event.request);
+  })());
+});
