@@ -72,7 +72,8 @@ file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContex
 # The desktop host's SDL parts are shared as they are: window and input, painter,
 # screenshots, sound, text.
 set(web_shared_sources src/platform/desktop/sdl_host.cpp src/platform/desktop/sdl_painter.cpp
-    src/platform/desktop/sdl_screenshot.cpp src/platform/desktop/sdl_svg_size.cpp src/platform/desktop/sdl_audio.cpp)
+    src/platform/desktop/sdl_screenshot.cpp src/platform/desktop/sdl_svg_size.cpp src/platform/desktop/sdl_audio.cpp
+    src/platform/desktop/sdl_font_measure.cpp)
 if(EXISTS ${web_sysroot}/lib/libunibreak.a)
   list(APPEND web_shared_sources src/platform/desktop/sdl_text_layout.cpp)
 else()

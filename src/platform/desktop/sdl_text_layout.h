@@ -1,7 +1,7 @@
 #pragma once
 // Line breaking of the game's labels, and a font measure for tools and tests that lay
-// texts out as the painter does. SDL_ttf and the line-breaking library stay inside
-// sdl_text_layout.cpp.
+// texts out as the painter does. The line-breaking library stays inside
+// sdl_text_layout.cpp, SDL_ttf inside sdl_font_measure.cpp.
 
 #include <functional>
 #include <memory>

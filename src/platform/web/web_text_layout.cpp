@@ -6,7 +6,6 @@
 // the library is in the web libraries' cache, cmake/web.cmake builds the shared layout
 // instead and this file is not compiled.
 
-#include <SDL_ttf.h>
 
 #include <memory>
 #include <string_view>
@@ -143,41 +142,5 @@ std::vector<std::string> wrapText(const std::string& text, int maxWidth, const T
     }
     return lines;
 }
-
-struct FontMeasure::Font {
-    TTF_Font* font = nullptr;
-    bool ttfStarted = false;
-    ~Font() {
-        if (font) TTF_CloseFont(font);
-        if (ttfStarted) TTF_Quit();
-    }
-};
-
-FontMeasure::FontMeasure(std::unique_ptr<Font> font) : font_(std::move(font)) {}
-FontMeasure::~FontMeasure() = default;
-
-std::unique_ptr<FontMeasure> FontMeasure::open(const std::string& path, int pixels, bool bold, std::string& error) {
-    auto font = std::make_unique<Font>();
-    if (TTF_Init() != 0) {
-        error = std::string("no text rendering (") + TTF_GetError() + ")";
-        return nullptr;
-    }
-    font->ttfStarted = true;
-    font->font = TTF_OpenFont(path.c_str(), pixels);
-    if (!font->font) {
-        error = "font " + path + " cannot be opened (" + TTF_GetError() + ")";
-        return nullptr;
-    }
-    if (bold) TTF_SetFontStyle(font->font, TTF_STYLE_BOLD);
-    return std::unique_ptr<FontMeasure>(new FontMeasure(std::move(font)));
-}
-
-int FontMeasure::width(const std::string& run) const {
-    int w = 0, h = 0;
-    TTF_SizeUTF8(font_->font, run.c_str(), &w, &h);
-    return w;
-}
-
-int FontMeasure::lineSkip() const { return TTF_FontLineSkip(font_->font); }
 
 }  // namespace wr
