@@ -94,8 +94,6 @@ Rig::Rig(bool window, ProgressStore* store, const std::string& rasterCache) {
     ads_ = std::make_unique<SimAdNetwork>(memory_.mainThread, SimAdSettings{}, [this] { return engine_ ? engine_->time() : 0.0; });
     services_.ads = ads_.get();
     engine_ = std::make_unique<Engine>(registry_, services_);
-    ads_->onCoverOpened = [this] { engine_->goToBackground(); };
-    ads_->onCoverClosed = [this] { engine_->returnFromBackground(); };
     overlay_ = std::make_unique<AdOverlay>(*engine_, *ads_);
     ScreenInfo screen;
     screen.width = kScreenWidth;

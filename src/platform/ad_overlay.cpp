@@ -18,7 +18,27 @@ void registerAdOverlay(Registry& registry) {
     registry.add<AdCoverControl>("AdCoverControl").op("Close", &AdCoverControl::Close, "closes the ad on screen");
 }
 
+void addAdScriptCommands(ScriptRunner& runner, ScriptHost& host, SimAdNetwork& network) {
+    using Result = ScriptRunner::Result;
+    using Status = ScriptRunner::Status;
+    runner.addCommand("ad-close", 0, 0, [&host, &network](const std::vector<std::string>&) {
+        if (!network.closeCover()) return Result{Status::Error, "no ad with a close button on screen", {}};
+        host.frame();
+        return Result{};
+    });
+    runner.addCommand("expect ad", 1, 1, [&network](const std::vector<std::string>& a) {
+        static const char* names[] = {"NONE", "rewarded", "interstitial"};
+        const std::string got = names[static_cast<int>(network.cover())];
+        if (a[0] != "NONE" && a[0] != "rewarded" && a[0] != "interstitial")
+            return Result{Status::Error, "expect ad takes NONE, rewarded or interstitial", {}};
+        if (got == a[0]) return Result{};
+        return Result{Status::Failed, "expected ad " + a[0] + ", got " + got, {}};
+    });
+}
+
 AdOverlay::AdOverlay(Engine& engine, SimAdNetwork& network) : engine_(engine), network_(network) {
+    network.onCoverOpened = [&engine] { engine.goToBackground(Engine::Away::FullScreenAd); };
+    network.onCoverClosed = [&engine] { engine.returnFromBackground(Engine::Away::FullScreenAd); };
     Scene& kept = engine.persistentScene();
     auto banner = [&](const char* name, float anchorY) -> ObjectRef {
         Object& o = kept.create(name);
@@ -71,6 +91,11 @@ bool AdOverlay::tap(float px, float py) {
     auto close = close_.lock();
     if (close && engine_.hitTest(px, py) == close.get()) network_.closeCover();
     return true;
+}
+
+AdOverlay::~AdOverlay() {
+    network_.onCoverOpened = nullptr;
+    network_.onCoverClosed = nullptr;
 }
 
 void AdOverlay::sync() {

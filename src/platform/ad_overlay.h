@@ -5,13 +5,19 @@
 // tapped through the usual hit-testing.
 
 #include "platform/engine.h"
+#include "platform/script.h"
 #include "platform/sim_ads.h"
 
 namespace wr {
 
 class AdOverlay {
 public:
+    // A full-screen ad of NETWORK takes the app to the background until it closes, as on
+    // a phone: the overlay tells ENGINE so for as long as it lives.
     AdOverlay(Engine& engine, SimAdNetwork& network);
+    ~AdOverlay();
+    AdOverlay(const AdOverlay&) = delete;
+    AdOverlay& operator=(const AdOverlay&) = delete;
     // Once per frame, after the network's tick: brings the objects in line with the network.
     void sync();
     // A touch while a full-screen ad is up is the ad's, not the sleeping game's: its close
@@ -37,5 +43,9 @@ public:
 
 // Registers AdCoverControl (the overlay's button binds to it).
 void registerAdOverlay(Registry& registry);
+
+// The script commands of the simulated network: `ad-close` (the player's tap on the close
+// button, then a frame of HOST) and `expect ad NONE|rewarded|interstitial`.
+void addAdScriptCommands(ScriptRunner& runner, ScriptHost& host, SimAdNetwork& network);
 
 }  // namespace wr

@@ -169,9 +169,6 @@ private:
         services.ads = ads_.get();
         services.settings = settings_.get();
         engine_ = std::make_unique<Engine>(registry_, services);
-        // A full-screen ad takes the app to the background until it closes, as on a phone.
-        ads_->onCoverOpened = [this] { engine_->goToBackground(Engine::Away::FullScreenAd); };
-        ads_->onCoverClosed = [this] { engine_->returnFromBackground(Engine::Away::FullScreenAd); };
         overlay_ = std::make_unique<AdOverlay>(*engine_, *ads_);
         ScreenInfo screen;
         screen.width = host_->width();
@@ -197,20 +194,7 @@ private:
 
     int runScript() {
         ScriptRunner runner(*this);
-        runner.addCommand("ad-close", 0, 0, [this](const std::vector<std::string>&) {
-            if (!ads_->closeCover())
-                return ScriptRunner::Result{ScriptRunner::Status::Error, "no ad with a close button on screen", {}};
-            frame();
-            return ScriptRunner::Result{};
-        });
-        runner.addCommand("expect ad", 1, 1, [this](const std::vector<std::string>& a) {
-            static const char* names[] = {"NONE", "rewarded", "interstitial"};
-            const std::string got = names[static_cast<int>(ads_->cover())];
-            if (a[0] != "NONE" && a[0] != "rewarded" && a[0] != "interstitial")
-                return ScriptRunner::Result{ScriptRunner::Status::Error, "expect ad takes NONE, rewarded or interstitial", {}};
-            if (got == a[0]) return ScriptRunner::Result{};
-            return ScriptRunner::Result{ScriptRunner::Status::Failed, "expected ad " + a[0] + ", got " + got, {}};
-        });
+        addAdScriptCommands(runner, *this, *ads_);
         if (options_.script == "-") return runner.runInteractive(std::cin, std::cout);
         return runner.runFile(options_.script, std::cerr);
     }
