@@ -6,11 +6,11 @@
 #include <sys/socket.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <system_error>
 
 #include "platform/json.h"
+#include "platform/utc_text.h"
 
 namespace wr {
 
@@ -30,14 +30,7 @@ std::string withoutTrailingSeparator(std::string path) {
 }
 
 // "2026-12-23T01:45:00Z"
-std::string utcTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    return buf;
-}
+std::string utcTime() { return utcText("%Y-%m-%dT%H:%M:%SZ"); }
 
 }  // namespace
 

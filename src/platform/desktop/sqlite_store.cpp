@@ -4,13 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <limits>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/utc_text.h"
 
 namespace wr {
 
@@ -27,14 +28,7 @@ std::string count(size_t n, const std::string& thing) {
 }
 
 // "20261223T014500Z": sorts by time and is safe in any file name.
-std::string utcStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
-    return buf;
-}
+std::string utcStamp() { return utcText("%Y%m%dT%H%M%SZ"); }
 
 fs::path withSuffix(const fs::path& p, std::string_view suffix) {
     fs::path out = p;

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <ctime>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -29,6 +28,7 @@
 #include "platform/scene_loader.h"
 #include "platform/script.h"
 #include "platform/sim_ads.h"
+#include "platform/utc_text.h"
 #include "platform/web/web_store.h"
 
 // The page's side of each service. Every call is wrapped so that a refusal of the
@@ -199,14 +199,7 @@ private:
     bool sound_ = true;
 };
 
-std::string dateStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &utc);
-    return buf;
-}
+std::string dateStamp() { return utcText("%Y%m%d-%H%M%S"); }
 
 class WebApp : public ScriptHost {
 public:
