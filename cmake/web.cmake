@@ -81,7 +81,7 @@ else()
                   "the browser build breaks lines with src/platform/web/web_text_layout.cpp")
   list(APPEND web_shared_sources src/platform/web/web_text_layout.cpp)
 endif()
-add_executable(witchroom src/platform/web/web_app.cpp src/platform/web/web_store.cpp ${web_shared_sources})
+add_executable(witchroom src/platform/web/web_app.cpp src/platform/web/web_store.cpp src/platform/web/web_raster_storage.cpp ${web_shared_sources})
 add_dependencies(witchroom web_fonts)
 target_include_directories(witchroom PRIVATE ${web_sysroot}/include/SDL2 ${web_sysroot}/include)
 target_link_libraries(witchroom PRIVATE wr_game

@@ -76,6 +76,110 @@
 
   let compiled = null;  // the game's WebAssembly, compiled while it downloads
 
+  // The sound's AudioContext takes a good share of a start to make (the audio device),
+  // and nothing else waits for the network: it is made while the game downloads and
+  // handed to SDL, which would make it later. It starts suspended; the first tap wakes it.
+  let earlyAudio = null;
+  let picturesOpened = null;  // the raster cache's entries, read once while the first attempt downloads
+  function wakeSound() {
+    if (earlyAudio) return;
+    try {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (Context) earlyAudio = new Context();
+    } catch (e) { earlyAudio = null; }
+  }
+
+  // --- pictures drawn once, kept in IndexedDB ----------------------------------------
+  // The game's raster cache reads its entries as it draws, and IndexedDB answers only
+  // later: every entry (a few MiB of compressed pictures) is read into memory before the
+  // game starts, while it downloads. Each write, removal and use goes to IndexedDB at
+  // once, a picture and its time of use in one transaction, so that a closed tab keeps
+  // whole entries or none. Without IndexedDB the game keeps no pictures and says why.
+  const pictureBase = 'witchroom-pictures';
+  function openPictures() {
+    const pictures = {
+      entries: new Map(),
+      db: null,
+      broken: '',
+      reads: 0,
+      writes: 0,
+      write(name, bytes) {
+        if (!this.db) return this.broken || 'no IndexedDB';
+        if (this.broken) return this.broken;
+        const used = Date.now();
+        this.entries.set(name, { bytes, used });
+        this.writes++;
+        this.change((tx) => { tx.objectStore('pictures').put(bytes, name); tx.objectStore('used').put(used, name); });
+        return '';
+      },
+      remove(name) {
+        this.entries.delete(name);
+        this.change((tx) => { tx.objectStore('pictures').delete(name); tx.objectStore('used').delete(name); });
+      },
+      touch(name) {
+        const entry = this.entries.get(name);
+        if (!entry) return;
+        entry.used = Date.now();
+        this.change((tx) => tx.objectStore('used').put(entry.used, name));
+      },
+      change(what) {
+        if (!this.db || this.broken) return;
+        try {
+          const tx = this.db.transaction(['pictures', 'used'], 'readwrite');
+          what(tx);
+          // A full storage refuses later writes too: the game hears it at its next one.
+          tx.onabort = () => { this.broken = this.broken || String((tx.error && tx.error.name) || 'aborted'); };
+        } catch (e) {
+          this.broken = String((e && e.name) || e);
+        }
+      },
+    };
+    if (params.get('raster') === 'off') return Promise.resolve(pictures);
+    return new Promise((resolve) => {
+      let settled = false;
+      const done = (why) => {
+        if (settled) return;
+        settled = true;
+        if (why) pictures.broken = why;
+        resolve(pictures);
+      };
+      // A storage that never answers does not hold the game up.
+      setTimeout(() => done('IndexedDB did not answer'), 3000);
+      try {
+        const request = indexedDB.open(pictureBase, 1);
+        request.onupgradeneeded = () => {
+          request.result.createObjectStore('pictures');
+          request.result.createObjectStore('used');
+        };
+        request.onerror = () => done(String((request.error && request.error.name) || 'refused'));
+        request.onsuccess = () => {
+          const db = request.result;
+          if (settled) { db.close(); return; }
+          try {
+            const tx = db.transaction(['pictures', 'used'], 'readonly');
+            const ask = (store, what) => tx.objectStore(store)[what]();
+            const names = ask('pictures', 'getAllKeys'), bytes = ask('pictures', 'getAll');
+            const usedNames = ask('used', 'getAllKeys'), used = ask('used', 'getAll');
+            tx.oncomplete = () => {
+              const usedBy = new Map(usedNames.result.map((name, i) => [name, used.result[i]]));
+              names.result.forEach((name, i) => {
+                if (typeof name === 'string' && bytes.result[i] instanceof Uint8Array)
+                  pictures.entries.set(name, { bytes: bytes.result[i], used: Number(usedBy.get(name)) || 0 });
+              });
+              pictures.db = db;
+              done('');
+            };
+            tx.onabort = () => done(String((tx.error && tx.error.name) || 'cannot be read'));
+          } catch (e) {
+            done(String((e && e.name) || e));
+          }
+        };
+      } catch (e) {
+        done(String((e && e.name) || e));
+      }
+    });
+  }
+
   async function download(name) {
     const mine = attempt;
     const response = await fetch(name);
@@ -188,7 +292,10 @@
     progress();
     let files;
     try {
-      const [js, wasm, data] = await Promise.all(gameFiles.map(download));
+      const downloads = Promise.all(gameFiles.map(download));
+      if (!picturesOpened) picturesOpened = openPictures();
+      wakeSound();
+      const [js, wasm, data] = await downloads;
       files = { 'witchroom.js': js, 'witchroom.wasm': wasm, 'witchroom.data': data };
     } catch (e) {
       console.error('download:', e);
@@ -198,12 +305,17 @@
     }
     statusLine.textContent = '準備中…';
     api.downloadedAt = performance.now();
+    const pictures = await picturesOpened;
+    api.pictures = pictures;
     const args = [];
     if (params.get('save')) args.push('--save', params.get('save'));
     if (params.get('ads')) args.push('--ads', params.get('ads'));
     if (params.get('scene')) args.push('--scene', params.get('scene'));
+    if (params.get('raster') === 'off') args.push('--no-raster-cache');
     window.Module = {
       canvas,
+      SDL2: earlyAudio ? { audioContext: earlyAudio } : {},
+      wrPictures: pictures,
       arguments: args,
       wasmBinary: files['witchroom.wasm'].buffer,
       // The module compiled during the download, else compiled now from the bytes.

@@ -2,6 +2,8 @@
 //   transfer_bytes    every file of a first visit, gzip-compressed as the server sends them
 //   start_ms          navigation to the first title frame, median of RUNS first visits
 //   start_4x_ms       the same with the CPU throttled 4x (a mid-range phone)
+//   second_ms         the same on a second visit (the page reloaded: pictures from IndexedDB)
+//   second_4x_ms      a second visit with the CPU throttled 4x
 //   slide_frame_ms    the longest frame of the game's own work during wall slides
 //   peak_mib          the largest JavaScript heap plus WebAssembly memory seen on the game scene
 import { readdirSync, readFileSync } from 'node:fs';
@@ -33,13 +35,32 @@ try {
     const at = await page.evaluate(() => window.witchroom.ready.then(() => window.witchroom.readyAt));
     return { context, page, cdp, at };
   }
+  // A second visit: the page reloaded once the first visit's pictures are in IndexedDB.
+  async function secondVisit(visit) {
+    for (let i = 0; i < 50; i++) {
+      const { kept, writes } = await visit.page.evaluate(() => new Promise((resolve) => {
+        const request = indexedDB.open('witchroom-pictures');
+        request.onsuccess = () => {
+          const keys = request.result.transaction('pictures').objectStore('pictures').count();
+          keys.onsuccess = () => { request.result.close(); resolve({ kept: keys.result, writes: window.witchroom.pictures.writes }); };
+        };
+      }));
+      if (kept > 0 && kept >= writes) break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    await visit.page.reload({ waitUntil: 'load' });
+    return visit.page.evaluate(() => window.witchroom.ready.then(() => window.witchroom.readyAt));
+  }
   const plain = [];
   const throttled = [];
+  const plainAgain = [];
+  const throttledAgain = [];
   // Alternating, so that a burst of load on the shared machine falls on both.
   for (let i = 0; i < runs; i++) {
-    for (const [rate, list] of [[1, plain], [4, throttled]]) {
+    for (const [rate, list, again] of [[1, plain, plainAgain], [4, throttled, throttledAgain]]) {
       const visit = await firstVisit(rate);
       list.push(visit.at);
+      again.push(await secondVisit(visit));
       await visit.context.close();
     }
   }
@@ -71,6 +92,7 @@ try {
   // The first slide draws each wall's pictures for the first time; the others show the
   // frames a player sees once the room has been looked round.
   console.log(`transfer_bytes=${transfer} start_ms=${median(plain).toFixed(1)} start_4x_ms=${median(throttled).toFixed(1)} ` +
+    `second_ms=${median(plainAgain).toFixed(1)} second_4x_ms=${median(throttledAgain).toFixed(1)} ` +
     `slide_frame_ms=${Math.max(...slides.slice(4)).toFixed(2)} first_slide_frame_ms=${Math.max(...slides.slice(0, 4)).toFixed(2)} ` +
     `peak_mib=${(peak / 1048576).toFixed(1)}`);
 } finally {

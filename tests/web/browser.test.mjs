@@ -172,6 +172,52 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     await context.close();
   });
 
+  test('a second visit draws the title from the pictures the first kept in IndexedDB; a damaged one is drawn again', async () => {
+    const context = await freshContext();
+    const page = await openGame(context, server.address, '?save=pictures');
+    // What the first visit drew is in IndexedDB once its writes have gone through.
+    const stored = () => page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('witchroom-pictures');
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const db = request.result;
+        const keys = db.transaction('pictures').objectStore('pictures').getAllKeys();
+        keys.onsuccess = () => { db.close(); resolve(keys.result); };
+      };
+    }));
+    let kept = [];
+    for (let i = 0; i < 50 && (kept.length === 0 || kept.length < await page.evaluate(() => window.witchroom.pictures.writes)); i++) {
+      await new Promise((r) => setTimeout(r, 100));
+      kept = await stored();
+    }
+    assert.ok(kept.length > 0, 'the first visit kept its pictures');
+    const pictures = () => page.evaluate(() => ({ reads: window.witchroom.pictures.reads, writes: window.witchroom.pictures.writes }));
+
+    await page.reload({ waitUntil: 'load' });
+    await page.evaluate(() => window.witchroom.ready);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.deepEqual(await pictures(), { reads: kept.length, writes: 0 }, 'every picture read, none drawn');
+
+    // One entry cut short: dropped with one line, drawn from its SVG and kept again.
+    const damaged = kept[0];
+    await page.evaluate((name) => new Promise((resolve) => {
+      const request = indexedDB.open('witchroom-pictures');
+      request.onsuccess = () => {
+        const tx = request.result.transaction('pictures', 'readwrite');
+        tx.objectStore('pictures').put(new Uint8Array([87, 82, 1, 2, 3]), name);
+        tx.oncomplete = () => { request.result.close(); resolve(); };
+      };
+    }), damaged);
+    await page.reload({ waitUntil: 'load' });
+    await page.evaluate(() => window.witchroom.ready);
+    await new Promise((r) => setTimeout(r, 500));
+    const log = await page.evaluate(() => window.witchroom.log);
+    assert.equal(log.filter((l) => l.startsWith('raster cache: ' + damaged + ' dropped')).length, 1, log.join('\n'));
+    assert.deepEqual(await pictures(), { reads: kept.length, writes: 1 });
+    assert.equal(await run(page, 'expect scene TitleScene'), 'ok');
+    await context.close();
+  });
+
   test('a damaged save is set aside and the game starts empty', async () => {
     const context = await freshContext();
     const page = await context.newPage();
@@ -306,6 +352,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     await page.setViewport(phone);
     await page.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('denied', 'SecurityError'); } });
+      Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('denied', 'SecurityError'); } });
     });
     await page.goto(server.address + '?save=private&scene=GameScene', { waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
@@ -314,6 +361,14 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     assert.equal(log.filter((l) => l.includes("browser's storage cannot be used")).length, 1, log.join('\n'));
     assert.deepEqual(await runAll(page, ['tap objBtnUP_baket', 'tap objBtnGet_backet01', 'expect store item_backet01 1']),
       ['ok', 'ok', 'ok']);
+    // No IndexedDB either: the pictures are drawn at each visit, said once.
+    const refused = (lines) => lines.filter((l) => l.startsWith('raster cache: nothing is kept (SecurityError)'));
+    let later = [];
+    for (let i = 0; i < 30 && refused(later).length === 0; i++) {
+      await new Promise((r) => setTimeout(r, 100));
+      later = await page.evaluate(() => window.witchroom.log);
+    }
+    assert.equal(refused(later).length, 1, later.join('\n'));
     await context.close();
   });
 

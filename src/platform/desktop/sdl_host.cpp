@@ -219,7 +219,16 @@ bool SdlHost::screenshot(Engine& engine, const std::string& pngPath, std::string
     return s_->offscreen->screenshot(engine, pngPath, error);
 }
 
+void SdlHost::useSpareTime(const std::function<bool()>& timeLeft) {
+    if (s_->windowPainter) s_->windowPainter->prepareAhead(timeLeft);
+    s_->resources.keepPictures(timeLeft);
+}
+
 void SdlHost::keepPictures() { s_->resources.keepPictures(); }
+
+void SdlHost::useRasterStorage(std::unique_ptr<RasterStorage> storage) {
+    s_->resources.useRasterCache(std::make_unique<RasterCache>(std::move(storage), s_->log));
+}
 void SdlHost::forgetPictures() {
     if (s_->windowPainter) s_->windowPainter->forgetSprites();
 }
@@ -238,9 +247,7 @@ void SdlHost::waitForNextFrame(int framesPerSecond) {
     if (s_->nextFrame < now - period) s_->nextFrame = now;
     // Pictures out of sight are drawn, and drawn ones written, only while a good part of
     // a frame is left before the next one.
-    const auto timeLeft = [this, period] { return seconds() < s_->nextFrame - period / 4; };
-    if (s_->windowPainter) s_->windowPainter->prepareAhead(timeLeft);
-    s_->resources.keepPictures(timeLeft);
+    useSpareTime([this, period] { return seconds() < s_->nextFrame - period / 4; });
     now = seconds();
     if (s_->nextFrame > now) std::this_thread::sleep_for(std::chrono::duration<double>(s_->nextFrame - now));
 }

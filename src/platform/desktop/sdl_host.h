@@ -4,6 +4,7 @@
 // inside the sdl_*.cpp files so that nothing else in the game needs its headers.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -80,8 +81,13 @@ public:
     // Sleeps until the next frame is due; the time before it goes to drawing the pictures
     // out of sight ahead of need and writing those drawn lately into the raster cache.
     void waitForNextFrame(int framesPerSecond);
+    // Draws pictures out of sight ahead of need and writes those drawn lately into the
+    // raster cache while TIMELEFT says a good part of the frame is left.
+    void useSpareTime(const std::function<bool()>& timeLeft);
     // Writes every picture drawn lately into the raster cache (headless: between frames).
     void keepPictures();
+    // The raster cache's entries in STORAGE (the browser's storage) from now on.
+    void useRasterStorage(std::unique_ptr<RasterStorage> storage);
     // The window's painter forgets the sprites' pictures it drew (its texts it keeps).
     void forgetPictures();
     void showErrorDialog(const std::string& title, const std::string& text);

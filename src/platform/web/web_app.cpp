@@ -29,6 +29,7 @@
 #include "platform/script.h"
 #include "platform/sim_ads.h"
 #include "platform/utc_text.h"
+#include "platform/web/web_raster_storage.h"
 #include "platform/web/web_store.h"
 
 // The page's side of each service. Every call is wrapped so that a refusal of the
@@ -97,6 +98,7 @@ namespace {
 
 constexpr double kScriptFrame = 1.0 / 60.0;  // scripts run on the same virtual clock as headless
 constexpr double kLongestFrame = 0.1;        // a tab that stalled does not make the clock jump
+constexpr double kSpareTimeEnds = 0.008;     // spare work starts only this far into a 60 Hz frame
 constexpr const char* kAssets = "/assets";
 
 class LocalStorage : public KeyValueStorage {
@@ -218,6 +220,7 @@ public:
         hostOptions.height = std::max(1, static_cast<int>(cssHeight));
         host_ = SdlHost::create(hostOptions, catalog_, log_, error);
         if (!host_) return false;
+        if (options_.rasterCache) host_->useRasterStorage(std::make_unique<PageRasterStorage>());
         // The first scene fits its bars as it is built: the insets must be known before.
         wr_js_safe_insets(insets_.data());
         return boot(options_.scene, error);
@@ -244,6 +247,9 @@ public:
         step(dt, true);
         // The game's own work in this frame, for ./bench: the browser's wait for vsync is not in it.
         longestFrame_ = std::max(longestFrame_, wr_js_now() - now);
+        // What is left of the frame goes to the pictures out of sight and the raster cache,
+        // as the desktop's wait for the next frame does.
+        host_->useSpareTime([now] { return wr_js_now() - now < kSpareTimeEnds; });
     }
 
     // The longest animation frame's work since the last call, in milliseconds.
