@@ -8,6 +8,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <tuple>
 #include <sstream>
 
 #include <unistd.h>
@@ -210,6 +212,52 @@ TEST_F(RasterPaintTest, AFolderThatCannotBeWrittenStillDrawsEveryPicture) {
     EXPECT_EQ(shoot(), kRed);
     host_->keepPictures();
     EXPECT_EQ(cacheLines().size(), 2u) << "one line a start";  // the log lives across both starts here
+}
+
+// A square picture over a tall screen is drawn stretched to the screen itself: every
+// part of it where it belongs, no band left empty, in the cache as drawn.
+TEST_F(RasterPaintTest, APictureInOtherProportionsIsDrawnStretchedToItsBox) {
+    writeSvg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+             R"(<rect width="5" height="10" fill="#ff0000"/><rect x="5" width="5" height="10" fill="#0000ff"/>)"
+             R"(<rect y="7.5" width="10" height="2.5" fill="#00ff00"/></svg>)");
+    for (int pass = 0; pass < 2; ++pass) {  // drawn from the SVG, then read from the cache
+        start();
+        const PixelImage image = testing::shootPng(*host_, *engine_, folder_ / "shot.png");
+        ASSERT_EQ(image.width, kWidth);
+        const int greenFrom = kHeight * 3 / 4;
+        for (const auto& [x, y, colour] : std::vector<std::tuple<int, int, Rgba>>{
+                 {2, 2, kRed}, {kWidth / 2 - 3, greenFrom - 3, kRed}, {kWidth / 2 + 3, 2, kBlue},
+                 {kWidth - 3, greenFrom - 3, kBlue}, {2, greenFrom + 3, kGreen}, {kWidth - 3, kHeight - 3, kGreen}})
+            EXPECT_EQ(image.at(x, y), colour) << "pass " << pass << " at " << x << "," << y;
+        host_->keepPictures();
+    }
+    EXPECT_TRUE(cacheLines().empty());
+}
+
+// The <svg> tag made to draw at a size: width, height and preserveAspectRatio replaced,
+// everything else as it was; without a viewBox there is nothing to stretch from.
+TEST(SvgStretch, TheTagIsMadeToDrawAtTheSize) {
+    struct Case {
+        std::string svg;
+        std::optional<std::string> tag;  // the <svg ...> tag expected, or nothing
+    };
+    const std::vector<Case> cases{
+        {R"(<?xml version="1.0"?><svg xmlns="s" width="10" height="20" viewBox="0 0 10 20"><g/></svg>)",
+         R"(<svg width="40" height="30" preserveAspectRatio="none" xmlns="s"   viewBox="0 0 10 20">)"},
+        {"<svg\n viewBox='0 0 5 5'\tstroke-width=\"2\" preserveAspectRatio = 'xMidYMid meet'><g/></svg>",
+         "<svg width=\"40\" height=\"30\" preserveAspectRatio=\"none\"\n viewBox='0 0 5 5'\tstroke-width=\"2\" >"},
+        {R"(<svg xmlns="s" width="10" height="20"><g/></svg>)", std::nullopt},
+        {R"(<svg xmlns="s" viewBox="0 0 1 1" width=10><g/></svg>)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<std::string> out = svgStretchedTo(c.svg, 40, 30);
+        ASSERT_EQ(out.has_value(), c.tag.has_value()) << c.svg;
+        if (!out) continue;
+        const size_t open = out->find("<svg"), close = out->find('>', open);
+        EXPECT_EQ(out->substr(open, close + 1 - open), *c.tag) << c.svg;
+        EXPECT_EQ(out->substr(0, open), c.svg.substr(0, c.svg.find("<svg")));
+        EXPECT_EQ(out->substr(close), c.svg.substr(c.svg.find('>', c.svg.find("<svg")))) << "the drawing as it was";
+    }
 }
 
 }  // namespace

@@ -153,9 +153,14 @@ public:
                 sprite.contentBytes = key.contentBytes;
                 if (readCached(key)) return takeCached(w, h);
             }
-            SDL_RWops* file = SDL_RWFromConstMem(content->data(), static_cast<int>(content->size()));
+            // A picture shown in other proportions than its own is drawn stretched to the box
+            // itself, sharper and cheaper than drawn larger and squeezed.
+            const std::optional<std::string> stretched =
+                rw != w || rh != h ? svgStretchedTo(*content, w, h) : std::nullopt;
+            const std::string& text = stretched ? *stretched : *content;
+            SDL_RWops* file = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
             if (!file) return {};
-            SurfacePtr raw(IMG_LoadSizedSVG_RW(file, rw, rh));
+            SurfacePtr raw(stretched ? IMG_LoadSizedSVG_RW(file, w, h) : IMG_LoadSizedSVG_RW(file, rw, rh));
             SDL_RWclose(file);
             if (!raw) return {};
             own = toArgb(raw.get());

@@ -112,5 +112,10 @@ bool readPng(const std::string& path, PixelImage& image, std::string& error);
 // The two must agree for every sprite we ship, or pictures would be drawn at the wrong size.
 std::optional<std::pair<int, int>> svgSizeFromTag(const std::filesystem::path& file);
 std::optional<std::pair<int, int>> svgSizeDrawn(const std::filesystem::path& file);
+// The SVG text CONTENT with its <svg> tag made to draw exactly WIDTH x HEIGHT, the
+// drawing stretched from its viewBox to fill it (preserveAspectRatio="none"), so that a
+// stretched sprite is rasterised at the size it shows instead of drawn with its own
+// proportions and squeezed. Nothing when the tag has no viewBox or a form we do not follow.
+std::optional<std::string> svgStretchedTo(std::string_view content, int width, int height);
 
 }  // namespace wr

@@ -85,7 +85,53 @@ std::optional<std::pair<int, int>> svgSize(const std::filesystem::path& file) {
     return std::pair{static_cast<int>(std::ceil(*width)), static_cast<int>(std::ceil(*height))};
 }
 
+// Where attribute NAME sits in TAG, from its name to its closing quote, or nothing.
+std::optional<std::pair<size_t, size_t>> svgAttributeSpan(std::string_view tag, std::string_view name) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        const bool wordStart = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
+        size_t i = at + name.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (!wordStart || i >= tag.size() || tag[i] != '=') continue;
+        ++i;
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
+        const size_t close = tag.find(tag[i], i + 1);
+        if (close == std::string_view::npos) return std::nullopt;
+        return std::pair{at, close + 1};
+    }
+    return std::nullopt;
+}
+
+// Whether TAG names attribute NAME at all, its value quoted or not.
+bool svgNamesAttribute(std::string_view tag, std::string_view name) {
+    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
+        size_t i = at + name.size();
+        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
+        if (at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1])) && i < tag.size() && tag[i] == '=')
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+std::optional<std::string> svgStretchedTo(std::string_view content, int width, int height) {
+    const size_t open = content.find("<svg");
+    const size_t close = open == std::string_view::npos ? std::string_view::npos : content.find('>', open);
+    if (close == std::string_view::npos || width <= 0 || height <= 0) return std::nullopt;
+    std::string tag(content.substr(open, close - open));
+    if (!svgAttribute(tag, "viewBox")) return std::nullopt;  // nothing to scale the drawing from
+    for (const char* name : {"width", "height", "preserveAspectRatio"}) {
+        while (auto span = svgAttributeSpan(tag, name)) tag.erase(span->first, span->second - span->first);
+        if (svgNamesAttribute(tag, name)) return std::nullopt;  // a form we do not follow
+    }
+    tag.insert(4, " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+                      "\" preserveAspectRatio=\"none\"");
+    std::string out;
+    out.reserve(content.size() + 64);
+    out.append(content.substr(0, open)).append(tag).append(content.substr(close));
+    return out;
+}
 
 std::optional<std::pair<int, int>> svgSizeFromTag(const std::filesystem::path& file) { return svgSize(file); }
 
