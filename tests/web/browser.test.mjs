@@ -218,6 +218,40 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     await context.close();
   });
 
+  test('sound waits for the first tap; a frame with nothing new draws nothing, and a tap draws the next', async () => {
+    const strict = await launch({ autoplay: false });  // sound only after a gesture, as on a phone
+    try {
+      const page = await strict.newPage();
+      await page.setViewport(phone);
+      await page.evaluateOnNewDocument(() => {
+        window.drawCalls = 0;
+        for (const name of ['drawArrays', 'drawElements']) {
+          const original = WebGLRenderingContext.prototype[name];
+          WebGLRenderingContext.prototype[name] = function (...args) { window.drawCalls++; return original.apply(this, args); };
+        }
+      });
+      await page.goto(server.address + '?save=quiet&scene=GameScene', { waitUntil: 'load' });
+      await page.evaluate(() => window.witchroom.ready);
+      const sound = () => page.evaluate(() => window.Module.SDL2.audioContext.state);
+      assert.equal(await sound(), 'suspended');
+      // The banner has come in by then; after it the room stands still.
+      await new Promise((r) => setTimeout(r, 1500));
+      const still = await page.evaluate(() => window.drawCalls);
+      await new Promise((r) => setTimeout(r, 1000));
+      assert.equal(await page.evaluate(() => window.drawCalls), still, 'a second of idle frames drew nothing');
+
+      const o = (await dump(page)).objects.find((x) => x.name === 'objBtnL' && x.shown);
+      const [x, y, w, h] = o.screenRect;
+      await page.touchscreen.tap((x + w / 2) / phone.deviceScaleFactor, (y + h / 2) / phone.deviceScaleFactor);
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+      assert.ok(await page.evaluate(() => window.drawCalls) > still, 'the tap turned the wall on screen');
+      for (let i = 0; i < 20 && (await sound()) !== 'running'; i++) await new Promise((r) => setTimeout(r, 50));
+      assert.equal(await sound(), 'running', 'the first tap woke the sound');
+    } finally {
+      await strict.close();
+    }
+  });
+
   test('a damaged save is set aside and the game starts empty', async () => {
     const context = await freshContext();
     const page = await context.newPage();

@@ -40,9 +40,11 @@ export async function serve(root = siteDir) {
   return { address, close: () => child.kill() };
 }
 
-export async function launch() {
+// AUTOPLAY false: sound waits for a gesture on the page, as in a phone's browser.
+export async function launch({ autoplay = true } = {}) {
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-quic', '--autoplay-policy=no-user-gesture-required', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+    '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+  if (autoplay) args.push('--autoplay-policy=no-user-gesture-required');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, defaultViewport: phone,
     protocolTimeout: 120000 });
