@@ -275,6 +275,22 @@ TEST_F(HostTest, UnderscoresOnTheLastLineAreNotCutOff) {
     EXPECT_GT(brightPixels(shoot(), {20, 300, 335, 60}), 10);
 }
 
+// A screenshot that cannot be written says where and why, whether the file cannot be
+// opened or the disk fills while it is written; the next one is written as usual.
+TEST_F(HostTest, AScreenshotThatCannotBeWrittenIsAnErrorNamingThePath) {
+    engine_->setScene(std::make_unique<Scene>("Empty"));
+    const std::string missingFolder = (folder_ / "no such folder" / "shot.png").string();
+    const std::string aFolder = (folder_ / "sprites").string();
+    for (const std::string& path : {missingFolder, aFolder, std::string("/dev/full")}) {
+        std::string error;
+        EXPECT_FALSE(host_->screenshot(*engine_, path, error)) << path;
+        const std::string prefix = "cannot write " + path + ": ";
+        EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
+        EXPECT_GT(error.size(), prefix.size()) << error;
+    }
+    EXPECT_EQ(shoot().width, kWidth);
+}
+
 TEST_F(HostTest, HeadlessAudioIsSilentSaysSoOnceAndNeverFails) {
     host_->audio().playOneShot("item_get");
     host_->audio().playOneShot("item_get");
