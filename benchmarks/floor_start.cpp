@@ -1,7 +1,7 @@
 // The start-up floor: what any program of this kind must do before its first picture is
 // on disk. SDL with the dummy video driver, a 540 x 960 window and renderer, the UI
 // font opened and one line of Japanese rendered, one SVG rasterised, one frame drawn
-// and written as PNG. Nothing more.
+// and written as PNG, as fast as the game writes its own (the same writer). Nothing more.
 //
 //   wr_floor_start FONT SVG OUT.png
 
@@ -11,6 +11,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+
+#include "platform/desktop/png_file.h"
 
 namespace {
 
@@ -51,6 +54,10 @@ int main(int argc, char** argv) {
     SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!frame || SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, frame->pixels, frame->pitch) != 0)
         return fail("read back");
-    if (IMG_SavePNG(frame, argv[3]) != 0) return fail("PNG");
+    std::string error;
+    if (!wr::writeArgbPng(argv[3], frame->pixels, frame->w, frame->h, frame->pitch, error)) {
+        std::fprintf(stderr, "wr_floor_start: %s\n", error.c_str());
+        return 2;
+    }
     return 0;
 }
