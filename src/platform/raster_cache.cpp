@@ -237,8 +237,10 @@ void RasterCache::put(const RasterKey& key, const void* pixels, size_t bytes) {
     if (known_.count(name)) return;
     for (const Pending& p : pending_)
         if (p.name == name) return;
+    if (!pending_.empty() && pendingBytes_ + bytes > kWaitingLimit) return;
     const auto* begin = static_cast<const unsigned char*>(pixels);
     pending_.push_back({key, name, std::vector<unsigned char>(begin, begin + bytes)});
+    pendingBytes_ += bytes;
 }
 
 void RasterCache::makeRoomFor(uint64_t bytes) {
@@ -260,23 +262,25 @@ void RasterCache::writePending(const std::function<bool()>& timeLeft) {
         if (timeLeft && !timeLeft()) return;
         Pending p = std::move(pending_.front());
         pending_.erase(pending_.begin());
+        pendingBytes_ -= p.pixels.size();
         if (!writable_) continue;
+        // The pixels are packed straight into the entry, behind room for its header.
         const int bound = LZ4_compressBound(static_cast<int>(p.pixels.size()));
-        std::string packed(static_cast<size_t>(bound), '\0');
-        const int size = LZ4_compress_default(reinterpret_cast<const char*>(p.pixels.data()), packed.data(),
+        std::string entry(kHeaderBytes + static_cast<size_t>(bound), '\0');
+        const int size = LZ4_compress_default(reinterpret_cast<const char*>(p.pixels.data()), entry.data() + kHeaderBytes,
                                               static_cast<int>(p.pixels.size()), bound);
         if (size <= 0) continue;
-        packed.resize(static_cast<size_t>(size));
-        std::string entry(kMagic, 4);
-        entry.reserve(kHeaderBytes + packed.size());
-        putU32(entry, kVersion);
-        putU64(entry, p.key.contentHash);
-        putU64(entry, p.key.contentBytes);
-        putU32(entry, uint32_t(p.key.width));
-        putU32(entry, uint32_t(p.key.height));
-        putU32(entry, uint32_t(packed.size()));
-        putU64(entry, rasterHash(packed));
-        entry += packed;
+        std::vector<unsigned char>().swap(p.pixels);  // freed before the entry goes out
+        entry.resize(kHeaderBytes + static_cast<size_t>(size));
+        std::string header(kMagic, 4);
+        putU32(header, kVersion);
+        putU64(header, p.key.contentHash);
+        putU64(header, p.key.contentBytes);
+        putU32(header, uint32_t(p.key.width));
+        putU32(header, uint32_t(p.key.height));
+        putU32(header, uint32_t(size));
+        putU64(header, rasterHash(std::string_view(entry).substr(kHeaderBytes)));
+        entry.replace(0, kHeaderBytes, header);
         if (entry.size() > limit_) continue;
         makeRoomFor(entry.size());
         const std::string& name = p.name;
@@ -284,6 +288,7 @@ void RasterCache::writePending(const std::function<bool()>& timeLeft) {
         if (!storage_->write(name, entry, error)) {
             writable_ = false;
             pending_.clear();
+            pendingBytes_ = 0;
             log_.info("raster cache: nothing is kept (" + error + "); pictures are drawn at each start");
             return;
         }

@@ -72,6 +72,10 @@ uint64_t rasterHash(std::string_view bytes);
 class RasterCache {
 public:
     static constexpr uint64_t kDefaultLimit = 64ull << 20;
+    // Pixels put and not yet written are held at full size: past this many bytes waiting, a
+    // picture put is not kept this time (it is put again the next time it is drawn). One
+    // picture is always taken, however large.
+    static constexpr uint64_t kWaitingLimit = 16ull << 20;
     static constexpr uint32_t kVersion = 1;
 
     RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint64_t limitBytes = kDefaultLimit);
@@ -81,7 +85,7 @@ public:
     // another version: then it is dropped and the log says so.
     bool read(const RasterKey& key, void* pixels, size_t bytes);
     // Keeps a copy of PIXELS for KEY, written by the next writePending and read from
-    // memory until then.
+    // memory until then; not when kWaitingLimit bytes are already waiting.
     void put(const RasterKey& key, const void* pixels, size_t bytes);
 
     bool hasPending() const { return !pending_.empty() || !touched_.empty(); }
@@ -113,6 +117,7 @@ private:
     uint64_t total_ = 0;
     int64_t clock_ = 0;
     std::vector<Pending> pending_;
+    uint64_t pendingBytes_ = 0;
     std::vector<std::string> touched_;
     bool writable_ = true;
 };

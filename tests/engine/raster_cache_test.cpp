@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -131,6 +132,34 @@ TEST_F(RasterCacheTest, WritesOnlyWhileTheIdleTimeLastsAndServesWhatWaitsFromMem
     EXPECT_EQ(files(), 3);
     cache = open(RasterCache::kDefaultLimit);
     for (int n = 0; n < 3; ++n) EXPECT_TRUE(has(*cache, n));
+}
+
+// Pictures waiting to be written hold their whole pixels: past the bound a picture put
+// is not kept this time, and once what waits is written it is taken again. The first
+// one is taken whatever its size.
+TEST_F(RasterCacheTest, WhatWaitsToBeWrittenIsBounded) {
+    auto cache = open(RasterCache::kDefaultLimit);
+    // Two of these fit under the bound, three do not; the first picture is larger than it.
+    const int side = int(std::sqrt(double(RasterCache::kWaitingLimit) / 10));
+    const int hugeSide = int(std::sqrt(double(RasterCache::kWaitingLimit) / 4)) + 16;
+    const std::vector<unsigned char> pixels(size_t(side) * side * 4, 0x5a);
+    auto key = [&](int n) { return RasterKey{0x2000u + unsigned(n), 7u, side, side}; };
+    std::vector<unsigned char> out(pixels.size());
+    const std::vector<unsigned char> huge(size_t(hugeSide) * hugeSide * 4, 0x11);
+    cache->put(RasterKey{0x3000u, 7u, hugeSide, hugeSide}, huge.data(), huge.size());
+    EXPECT_TRUE(cache->hasPending());
+    cache->put(key(0), pixels.data(), pixels.size());
+    EXPECT_FALSE(cache->read(key(0), out.data(), out.size()));
+    cache->writePending();
+    for (int n = 0; n < 3; ++n) cache->put(key(n), pixels.data(), pixels.size());
+    EXPECT_TRUE(cache->read(key(1), out.data(), out.size()));
+    EXPECT_FALSE(cache->read(key(2), out.data(), out.size()));
+    cache->writePending();
+    cache->put(key(2), pixels.data(), pixels.size());
+    cache->writePending();
+    cache = open(RasterCache::kDefaultLimit);
+    for (int n = 0; n < 3; ++n) EXPECT_TRUE(cache->read(key(n), out.data(), out.size())) << n;
+    EXPECT_TRUE(log_.lines().empty());
 }
 
 }  // namespace

@@ -220,8 +220,10 @@ bool SdlHost::screenshot(Engine& engine, const std::string& pngPath, std::string
 }
 
 void SdlHost::useSpareTime(const std::function<bool()>& timeLeft) {
-    if (s_->windowPainter) s_->windowPainter->prepareAhead(timeLeft);
+    // Writing first: a picture waiting to be written holds its pixels at full size, and
+    // each drawn ahead adds one more.
     s_->resources.keepPictures(timeLeft);
+    if (s_->windowPainter) s_->windowPainter->prepareAhead(timeLeft);
 }
 
 void SdlHost::keepPictures() { s_->resources.keepPictures(); }
