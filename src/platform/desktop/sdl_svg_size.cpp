@@ -30,21 +30,37 @@ std::optional<double> svgPixels(std::string_view text) {
     return value;
 }
 
-// The quoted value of attribute NAME in the tag TAG, or nothing.
-std::optional<std::string_view> svgAttribute(std::string_view tag, std::string_view name) {
+// Where attribute NAME stands in the tag TAG: from its name to just past its closing
+// quote, its value in between. Nothing when TAG does not name it; not `quoted` when it
+// does in a form we do not follow (a value without quotes, or without its closing one).
+struct SvgAttributeAt {
+    size_t begin = 0, valueBegin = 0, valueEnd = 0;
+    bool quoted = false;
+};
+std::optional<SvgAttributeAt> findSvgAttribute(std::string_view tag, std::string_view name) {
+    const auto space = [&](size_t i) { return i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])); };
     for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        const bool wordStart = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
         size_t i = at + name.size();
-        while (i < tag.size() && tag[i] == ' ') ++i;
-        if (!wordStart || i >= tag.size() || tag[i] != '=') continue;
+        while (space(i)) ++i;
+        if (at == 0 || !space(at - 1) || i >= tag.size() || tag[i] != '=') continue;
         ++i;
-        while (i < tag.size() && tag[i] == ' ') ++i;
-        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
+        while (space(i)) ++i;
+        SvgAttributeAt found{at, i + 1, 0, false};
+        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return found;
         const size_t close = tag.find(tag[i], i + 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        return tag.substr(i + 1, close - i - 1);
+        if (close == std::string_view::npos) return found;
+        found.valueEnd = close;
+        found.quoted = true;
+        return found;
     }
     return std::nullopt;
+}
+
+// The quoted value of attribute NAME in the tag TAG, or nothing.
+std::optional<std::string_view> svgAttribute(std::string_view tag, std::string_view name) {
+    const auto found = findSvgAttribute(tag, name);
+    if (!found || !found->quoted) return std::nullopt;
+    return tag.substr(found->valueBegin, found->valueEnd - found->valueBegin);
 }
 
 // The size SDL_image gives an SVG drawn at its own size, read from the <svg> tag alone:
@@ -85,34 +101,6 @@ std::optional<std::pair<int, int>> svgSize(const std::filesystem::path& file) {
     return std::pair{static_cast<int>(std::ceil(*width)), static_cast<int>(std::ceil(*height))};
 }
 
-// Where attribute NAME sits in TAG, from its name to its closing quote, or nothing.
-std::optional<std::pair<size_t, size_t>> svgAttributeSpan(std::string_view tag, std::string_view name) {
-    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        const bool wordStart = at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1]));
-        size_t i = at + name.size();
-        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-        if (!wordStart || i >= tag.size() || tag[i] != '=') continue;
-        ++i;
-        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-        if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
-        const size_t close = tag.find(tag[i], i + 1);
-        if (close == std::string_view::npos) return std::nullopt;
-        return std::pair{at, close + 1};
-    }
-    return std::nullopt;
-}
-
-// Whether TAG names attribute NAME at all, its value quoted or not.
-bool svgNamesAttribute(std::string_view tag, std::string_view name) {
-    for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        size_t i = at + name.size();
-        while (i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i]))) ++i;
-        if (at > 0 && std::isspace(static_cast<unsigned char>(tag[at - 1])) && i < tag.size() && tag[i] == '=')
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<std::string> svgStretchedTo(std::string_view content, int width, int height) {
@@ -121,10 +109,11 @@ std::optional<std::string> svgStretchedTo(std::string_view content, int width, i
     if (close == std::string_view::npos || width <= 0 || height <= 0) return std::nullopt;
     std::string tag(content.substr(open, close - open));
     if (!svgAttribute(tag, "viewBox")) return std::nullopt;  // nothing to scale the drawing from
-    for (const char* name : {"width", "height", "preserveAspectRatio"}) {
-        while (auto span = svgAttributeSpan(tag, name)) tag.erase(span->first, span->second - span->first);
-        if (svgNamesAttribute(tag, name)) return std::nullopt;  // a form we do not follow
-    }
+    for (const char* name : {"width", "height", "preserveAspectRatio"})
+        while (auto found = findSvgAttribute(tag, name)) {
+            if (!found->quoted) return std::nullopt;  // a form we do not follow
+            tag.erase(found->begin, found->valueEnd + 1 - found->begin);
+        }
     tag.insert(4, " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
                       "\" preserveAspectRatio=\"none\"");
     std::string out;
