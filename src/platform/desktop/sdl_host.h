@@ -81,8 +81,8 @@ public:
     // Sleeps until the next frame is due; the time before it goes to drawing the pictures
     // out of sight ahead of need and writing those drawn lately into the raster cache.
     void waitForNextFrame(int framesPerSecond);
-    // Draws pictures out of sight ahead of need and writes those drawn lately into the
-    // raster cache while TIMELEFT says a good part of the frame is left.
+    // Writes the pictures drawn lately into the raster cache, then draws pictures out of
+    // sight ahead of need, while TIMELEFT says a good part of the frame is left.
     void useSpareTime(const std::function<bool()>& timeLeft);
     // Writes every picture drawn lately into the raster cache (headless: between frames).
     void keepPictures();

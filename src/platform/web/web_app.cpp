@@ -98,7 +98,7 @@ namespace {
 
 constexpr double kScriptFrame = 1.0 / 60.0;  // scripts run on the same virtual clock as headless
 constexpr double kLongestFrame = 0.1;        // a tab that stalled does not make the clock jump
-constexpr double kSpareTimeEnds = 0.008;     // spare work starts only this far into a 60 Hz frame
+constexpr double kSpareTimeEnds = 0.008;     // spare work stops this far into a 60 Hz frame
 constexpr const char* kAssets = "/assets";
 
 class LocalStorage : public KeyValueStorage {
