@@ -96,6 +96,8 @@
   // once, a picture and its time of use in one transaction, so that a closed tab keeps
   // whole entries or none. Without IndexedDB the game keeps no pictures and says why.
   const pictureBase = 'witchroom-pictures';
+  // What a storage error says in one word (its DOMException's name), else OTHERWISE.
+  const reason = (error, otherwise) => String((error && error.name) || otherwise);
   function openPictures() {
     const pictures = {
       entries: new Map(),
@@ -128,9 +130,9 @@
           const tx = this.db.transaction(['pictures', 'used'], 'readwrite');
           what(tx);
           // A full storage refuses later writes too: the game hears it at its next one.
-          tx.onabort = () => { this.broken = this.broken || String((tx.error && tx.error.name) || 'aborted'); };
+          tx.onabort = () => { this.broken = this.broken || reason(tx.error, 'aborted'); };
         } catch (e) {
-          this.broken = String((e && e.name) || e);
+          this.broken = reason(e, e);
         }
       },
     };
@@ -151,7 +153,7 @@
           request.result.createObjectStore('pictures');
           request.result.createObjectStore('used');
         };
-        request.onerror = () => done(String((request.error && request.error.name) || 'refused'));
+        request.onerror = () => done(reason(request.error, 'refused'));
         request.onsuccess = () => {
           const db = request.result;
           if (settled) { db.close(); return; }
@@ -169,13 +171,13 @@
               pictures.db = db;
               done('');
             };
-            tx.onabort = () => done(String((tx.error && tx.error.name) || 'cannot be read'));
+            tx.onabort = () => done(reason(tx.error, 'cannot be read'));
           } catch (e) {
-            done(String((e && e.name) || e));
+            done(reason(e, e));
           }
         };
       } catch (e) {
-        done(String((e && e.name) || e));
+        done(reason(e, e));
       }
     });
   }

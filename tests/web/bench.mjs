@@ -9,7 +9,7 @@
 import { readdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { dump, launch, phone, serve, siteDir } from './support.mjs';
+import { dump, keptPictures, launch, phone, serve, siteDir, touch } from './support.mjs';
 
 const runs = Number(process.env.WR_BENCH_RUNS || 5);
 
@@ -37,17 +37,7 @@ try {
   }
   // A second visit: the page reloaded once the first visit's pictures are in IndexedDB.
   async function secondVisit(visit) {
-    for (let i = 0; i < 50; i++) {
-      const { kept, writes } = await visit.page.evaluate(() => new Promise((resolve) => {
-        const request = indexedDB.open('witchroom-pictures');
-        request.onsuccess = () => {
-          const keys = request.result.transaction('pictures').objectStore('pictures').count();
-          keys.onsuccess = () => { request.result.close(); resolve({ kept: keys.result, writes: window.witchroom.pictures.writes }); };
-        };
-      }));
-      if (kept > 0 && kept >= writes) break;
-      await new Promise((r) => setTimeout(r, 100));
-    }
+    await keptPictures(visit.page);
     await visit.page.reload({ waitUntil: 'load' });
     return visit.page.evaluate(() => window.witchroom.ready.then(() => window.witchroom.readyAt));
   }
@@ -73,16 +63,11 @@ try {
     const wasm = await page.evaluate(() => window.witchroom.wasmBytes());
     peak = Math.max(peak, heap + wasm);
   };
-  const arrow = async (name) => {
-    const o = (await dump(page)).objects.find((x) => x.name === name && x.shown);
-    const [x, y, w, h] = o.screenRect;
-    await page.touchscreen.tap((x + w / 2) / phone.deviceScaleFactor, (y + h / 2) / phone.deviceScaleFactor);
-  };
   await new Promise((r) => setTimeout(r, 1500));  // the scene's first pictures are drawn
   await page.evaluate(() => window.witchroom.longestFrame());
   const slides = [];
   for (let i = 0; i < 8; i++) {
-    await arrow(i % 2 ? 'objBtnR' : 'objBtnL');
+    await touch(page, i % 2 ? 'objBtnR' : 'objBtnL');
     await new Promise((r) => setTimeout(r, 800));
     slides.push(await page.evaluate(() => window.witchroom.longestFrame()));
     await sample();

@@ -8,7 +8,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:f
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
-import { dump, launch, openGame, phone, run, serve, siteDir, sourceDir } from './support.mjs';
+import { dump, keptPictures, launch, objectNamed, openGame, phone, run, serve, siteDir, sourceDir, touch } from './support.mjs';
 
 let server;
 let browser;
@@ -41,18 +41,6 @@ async function runAll(page, lines) {
     for (const line of all) answers.push(await window.witchroom.run(line));
     return answers;
   }, lines);
-}
-
-function objectNamed(state, name) {
-  const found = state.objects.filter((o) => o.name === name && o.shown);
-  assert.equal(found.length, 1, `one shown object named ${name}`);
-  return found[0];
-}
-
-// A finger on the middle of NAME as it is drawn: the dump's pixels, in CSS pixels.
-async function touch(page, name) {
-  const [x, y, w, h] = objectNamed(await dump(page), name).screenRect;
-  await page.touchscreen.tap((x + w / 2) / phone.deviceScaleFactor, (y + h / 2) / phone.deviceScaleFactor);
 }
 
 // Waits (in real frames of the page) until the script line LINE holds.
@@ -176,20 +164,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     const context = await freshContext();
     const page = await openGame(context, server.address, '?save=pictures');
     // What the first visit drew is in IndexedDB once its writes have gone through.
-    const stored = () => page.evaluate(() => new Promise((resolve, reject) => {
-      const request = indexedDB.open('witchroom-pictures');
-      request.onerror = () => reject(request.error);
-      request.onsuccess = () => {
-        const db = request.result;
-        const keys = db.transaction('pictures').objectStore('pictures').getAllKeys();
-        keys.onsuccess = () => { db.close(); resolve(keys.result); };
-      };
-    }));
-    let kept = [];
-    for (let i = 0; i < 50 && (kept.length === 0 || kept.length < await page.evaluate(() => window.witchroom.pictures.writes)); i++) {
-      await new Promise((r) => setTimeout(r, 100));
-      kept = await stored();
-    }
+    const kept = await keptPictures(page);
     assert.ok(kept.length > 0, 'the first visit kept its pictures');
     const pictures = () => page.evaluate(() => ({ reads: window.witchroom.pictures.reads, writes: window.witchroom.pictures.writes }));
 
@@ -240,9 +215,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
       await new Promise((r) => setTimeout(r, 1000));
       assert.equal(await page.evaluate(() => window.drawCalls), still, 'a second of idle frames drew nothing');
 
-      const o = (await dump(page)).objects.find((x) => x.name === 'objBtnL' && x.shown);
-      const [x, y, w, h] = o.screenRect;
-      await page.touchscreen.tap((x + w / 2) / phone.deviceScaleFactor, (y + h / 2) / phone.deviceScaleFactor);
+      await touch(page, 'objBtnL');
       await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       assert.ok(await page.evaluate(() => window.drawCalls) > still, 'the tap turned the wall on screen');
       for (let i = 0; i < 20 && (await sound()) !== 'running'; i++) await new Promise((r) => setTimeout(r, 50));

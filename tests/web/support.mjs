@@ -1,5 +1,6 @@
 // What every browser test shares: the web build served on a free loopback port, and
 // Debian's chromium, headless, as a phone (viewport, pixel ratio, touch).
+import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
@@ -66,4 +67,37 @@ export async function run(page, line) {
 
 export async function dump(page) {
   return JSON.parse(await run(page, 'dump -'));
+}
+
+// The one shown object named NAME in the dump STATE.
+export function objectNamed(state, name) {
+  const found = state.objects.filter((o) => o.name === name && o.shown);
+  assert.equal(found.length, 1, `one shown object named ${name}`);
+  return found[0];
+}
+
+// A finger on the middle of NAME as it is drawn: the dump's pixels, in CSS pixels.
+export async function touch(page, name) {
+  const [x, y, w, h] = objectNamed(await dump(page), name).screenRect;
+  await page.touchscreen.tap((x + w / 2) / phone.deviceScaleFactor, (y + h / 2) / phone.deviceScaleFactor);
+}
+
+// The names of the pictures the page keeps in IndexedDB, once every one it has written
+// is there (five seconds at the most).
+export async function keptPictures(page) {
+  let kept = [];
+  for (let i = 0; i < 50; i++) {
+    kept = await page.evaluate(() => new Promise((resolve, reject) => {
+      const request = indexedDB.open('witchroom-pictures');
+      request.onerror = () => reject(request.error);
+      request.onsuccess = () => {
+        const db = request.result;
+        const keys = db.transaction('pictures').objectStore('pictures').getAllKeys();
+        keys.onsuccess = () => { db.close(); resolve(keys.result); };
+      };
+    }));
+    if (kept.length > 0 && kept.length >= await page.evaluate(() => window.witchroom.pictures.writes)) break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return kept;
 }
