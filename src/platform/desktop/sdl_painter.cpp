@@ -136,11 +136,6 @@ public:
         SurfacePtr own;
         SDL_Surface* source = sprite.picture.get();
         if (sprite.svg) {
-            // The rasteriser keeps the picture's proportions: ask for a size that covers
-            // the box, then squeeze the other side to fit like any stretched picture.
-            const double k = std::max(double(w) / sprite.width, double(h) / sprite.height);
-            const int rw = std::max(1, static_cast<int>(std::ceil(sprite.width * k - 1e-6)));
-            const int rh = std::max(1, static_cast<int>(std::ceil(sprite.height * k - 1e-6)));
             // The file is hashed once a run; what is drawn from it is hashed as it is read,
             // so that an entry always holds what its key names.
             if (sprite.contentBytes > 0 && readCached(RasterKey{sprite.contentHash, sprite.contentBytes, w, h}))
@@ -154,13 +149,18 @@ public:
                 if (readCached(key)) return takeCached(w, h);
             }
             // A picture shown in other proportions than its own is drawn stretched to the box
-            // itself, sharper and cheaper than drawn larger and squeezed.
+            // itself, sharper and cheaper than drawn larger and squeezed. Where its tag cannot
+            // be made to stretch, the rasteriser keeps the proportions: it is asked for a size
+            // that covers the box, and the other side is squeezed to fit.
+            const double k = std::max(double(w) / sprite.width, double(h) / sprite.height);
+            const int rw = std::max(1, static_cast<int>(std::ceil(sprite.width * k - 1e-6)));
+            const int rh = std::max(1, static_cast<int>(std::ceil(sprite.height * k - 1e-6)));
             const std::optional<std::string> stretched =
                 rw != w || rh != h ? svgStretchedTo(*content, w, h) : std::nullopt;
             const std::string& text = stretched ? *stretched : *content;
             SDL_RWops* file = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
             if (!file) return {};
-            SurfacePtr raw(stretched ? IMG_LoadSizedSVG_RW(file, w, h) : IMG_LoadSizedSVG_RW(file, rw, rh));
+            SurfacePtr raw(IMG_LoadSizedSVG_RW(file, stretched ? w : rw, stretched ? h : rh));
             SDL_RWclose(file);
             if (!raw) return {};
             own = toArgb(raw.get());
