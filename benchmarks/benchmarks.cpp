@@ -27,7 +27,7 @@
 #include <fstream>
 
 #include "benchmarks/rig.h"
-#include "platform/desktop/sqlite_store.h"
+#include "hosts/desktop/sqlite_store.h"
 
 namespace wr::bench {
 namespace {

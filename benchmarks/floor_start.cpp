@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/desktop/png_file.h"
+#include "hosts/sdl/png_file.h"
 
 namespace {
 

@@ -71,6 +71,7 @@ void fillEndingStore(ProgressStore& store, const Scene& scene) {
 
 Rig::Rig(bool window, ProgressStore* store, const std::string& rasterCache) {
     registerGameComponents(registry_);
+    registerAdOverlay(registry_);
     registry_.appStarted();
     catalog_ = AssetCatalog::scan(assetsDir());
     loader_ = std::make_unique<SceneLoader>(registry_, catalog_);

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/ad_overlay.h"
-#include "platform/assets.h"
-#include "platform/desktop/sdl_host.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
-#include "platform/sim_ads.h"
+#include "sim/ad_overlay.h"
+#include "scenefile/assets.h"
+#include "hosts/sdl/sdl_host.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
+#include "engine/registry.h"
+#include "scenefile/scene_loader.h"
+#include "sim/sim_ads.h"
 
 namespace wr::bench {
 

@@ -4,10 +4,11 @@
 
 #include "game/components.h"
 #include "game/explore_rules.h"
-#include "platform/desktop/app.h"
-#include "platform/explore_run.h"
-#include "platform/options.h"
-#include "platform/version.h"
+#include "hosts/desktop/app.h"
+#include "app/explore_run.h"
+#include "app/options.h"
+#include "app/version.h"
+#include "sim/ad_overlay.h"
 
 int main(int argc, char** argv) {
     wr::Options options;
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     }
     wr::Registry registry;
     wr::registerGameComponents(registry);
+    wr::registerAdOverlay(registry);
     if (options.explore) return wr::runExplore(options, registry, wr::gameExploreRules(), wr::assetFolder(options));
     return wr::runApp(options, registry);
 }

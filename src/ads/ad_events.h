@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace wr::ads {
 

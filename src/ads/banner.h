@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/ads.h"
-#include "platform/component.h"
+#include "engine/ads.h"
+#include "engine/component.h"
 
 namespace wr {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/engine.h"
+#include "engine/component.h"
+#include "engine/engine.h"
 
 namespace wr {
 

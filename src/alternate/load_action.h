@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 void registerAlternate(Registry& registry);

@@ -1,7 +1,7 @@
 #pragma once
 // Every component type of the game, registered in one place.
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

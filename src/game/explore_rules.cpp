@@ -6,8 +6,8 @@
 
 #include "items/item_action.h"
 #include "items/item_tables.h"
-#include "platform/dump.h"
-#include "platform/engine.h"
+#include "qa/dump.h"
+#include "engine/engine.h"
 #include "progress/keys.h"
 #include "puzzles/gimmick_action.h"
 #include "scenes/scene_names.h"

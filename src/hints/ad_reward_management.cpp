@@ -4,7 +4,7 @@
 
 #include "ads/ad_events.h"
 #include "ads/ad_inter_management.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace wr {
 

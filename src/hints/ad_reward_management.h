@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/ads.h"
-#include "platform/component.h"
+#include "engine/ads.h"
+#include "engine/component.h"
 
 namespace wr {
 

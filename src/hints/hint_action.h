@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace wr {
 

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace wr::hint_marker {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "platform/services.h"
+#include "engine/services.h"
 
 namespace wr::progress {
 

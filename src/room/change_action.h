@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

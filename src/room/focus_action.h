@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

@@ -4,7 +4,7 @@
 // and the end of the clip calls back here to hand over to the next stage. The chain
 // keeps nothing; the item restore decides where it stands at scene start.
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/engine.h"
-#include "platform/scene.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
 
 namespace wr {
 

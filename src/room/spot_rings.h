@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

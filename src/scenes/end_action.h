@@ -3,7 +3,7 @@
 // fresh title. The game scene carries one too, on a hidden object, only so that its
 // ending panel has something to call EndMove on; hidden, it never starts there.
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "platform/engine.h"
-#include "platform/scene.h"
+#include "engine/engine.h"
+#include "engine/scene.h"
 
 namespace wr {
 

@@ -2,7 +2,7 @@
 // The in-game menu: two panels and the two ways back to the title, with the progress
 // kept or wiped. Whether a panel is open is simply whether its object is shown.
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/services.h"
+#include "engine/services.h"
 
 namespace wr {
 

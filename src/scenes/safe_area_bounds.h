@@ -3,7 +3,7 @@
 // comes to life: bars tied to the screen's edges end up below a notch and above a home
 // indicator. A later rotation or resize does not move it again.
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

@@ -3,7 +3,7 @@
 // choice goes into the player's settings, not the progress store, so that a restart
 // or a wipe of the progress keeps it; the app applies it at every start.
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 

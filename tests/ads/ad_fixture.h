@@ -8,9 +8,9 @@
 
 #include "ads/register.h"
 #include "hints/register.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/sim_ads.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
+#include "sim/sim_ads.h"
 
 namespace wr::testing {
 

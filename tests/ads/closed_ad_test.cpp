@@ -9,8 +9,8 @@
 #include "ads/register.h"
 #include "hints/ad_reward_management.h"
 #include "hints/register.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

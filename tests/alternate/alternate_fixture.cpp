@@ -5,7 +5,7 @@
 
 #include "alternate/register.h"
 #include "items/register.h"
-#include "platform/scene_loader.h"
+#include "scenefile/scene_loader.h"
 
 namespace wr::test {
 

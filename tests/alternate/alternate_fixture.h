@@ -14,9 +14,9 @@
 #include "alternate/ani_change.h"
 #include "alternate/load_action.h"
 #include "items/item_list.h"
-#include "platform/assets.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
+#include "scenefile/assets.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
 
 namespace wr::test {
 

@@ -11,8 +11,8 @@
 
 #include "alternate/register.h"
 #include "items/register.h"
-#include "platform/assets.h"
-#include "platform/scene_loader.h"
+#include "scenefile/assets.h"
+#include "scenefile/scene_loader.h"
 #include "progress/keys.h"
 
 namespace wr::test {

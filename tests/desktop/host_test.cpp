@@ -12,8 +12,8 @@
 
 #include <unistd.h>
 
-#include "platform/desktop/sdl_host.h"
-#include "platform/memory_services.h"
+#include "hosts/sdl/sdl_host.h"
+#include "sim/memory_services.h"
 
 #include "../support/host_shots.h"
 

@@ -12,10 +12,10 @@
 
 #include "game/components.h"
 #include "hints/hint_action.h"
-#include "platform/engine.h"
-#include "platform/assets.h"
-#include "platform/desktop/sdl_text_layout.h"
-#include "platform/scene_loader.h"
+#include "engine/engine.h"
+#include "scenefile/assets.h"
+#include "hosts/sdl/sdl_text_layout.h"
+#include "scenefile/scene_loader.h"
 #include "../support/component_fields.h"
 
 namespace wr {

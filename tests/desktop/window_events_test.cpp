@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include "platform/desktop/sdl_host.h"
-#include "platform/memory_services.h"
+#include "hosts/sdl/sdl_host.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/animator.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
+#include "engine/animator.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/scene.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
+#include "engine/scene.h"
 
 namespace wr {
 namespace {

@@ -7,14 +7,14 @@
 
 #include "game/components.h"
 #include "game/explore_rules.h"
-#include "platform/assets.h"
-#include "platform/dump.h"
-#include "platform/engine.h"
-#include "platform/explore.h"
-#include "platform/explore_log.h"
-#include "platform/memory_services.h"
-#include "platform/scene_loader.h"
-#include "platform/snapshot.h"
+#include "scenefile/assets.h"
+#include "qa/dump.h"
+#include "engine/engine.h"
+#include "qa/explore/explore.h"
+#include "qa/explore/explore_log.h"
+#include "sim/memory_services.h"
+#include "scenefile/scene_loader.h"
+#include "engine/snapshot.h"
 
 namespace wr {
 namespace {

@@ -13,7 +13,7 @@
 #include <random>
 
 #include "faults_support.h"
-#include "platform/desktop/sqlite_store.h"
+#include "hosts/desktop/sqlite_store.h"
 
 namespace wr::faults {
 namespace {

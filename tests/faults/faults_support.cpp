@@ -13,7 +13,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/script.h"
+#include "qa/script.h"
 
 namespace wr::faults {
 

@@ -15,11 +15,11 @@
 
 #include "faults_support.h"
 #include "game/components.h"
-#include "platform/assets.h"
-#include "platform/desktop/sqlite_store.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/scene_loader.h"
+#include "scenefile/assets.h"
+#include "hosts/desktop/sqlite_store.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
+#include "scenefile/scene_loader.h"
 
 namespace wr::faults {
 namespace {

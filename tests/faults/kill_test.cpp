@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "faults_support.h"
-#include "platform/script.h"
+#include "qa/script.h"
 
 namespace wr::faults {
 namespace {

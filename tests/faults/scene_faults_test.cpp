@@ -8,8 +8,8 @@
 
 #include "faults_support.h"
 #include "game/components.h"
-#include "platform/assets.h"
-#include "platform/scene_loader.h"
+#include "scenefile/assets.h"
+#include "scenefile/scene_loader.h"
 
 namespace wr::faults {
 namespace {

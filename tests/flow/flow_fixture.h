@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/memory_services.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
 #include "../support/component_fields.h"
 #include "scenes/register.h"
 

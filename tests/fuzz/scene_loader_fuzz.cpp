@@ -18,11 +18,11 @@
 
 #include "../support/memory_scene_files.h"
 #include "game/components.h"
-#include "platform/assets.h"
-#include "platform/desktop/sdl_host.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/scene_loader.h"
+#include "scenefile/assets.h"
+#include "hosts/sdl/sdl_host.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
+#include "scenefile/scene_loader.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <sstream>
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/dump.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
-#include "platform/script.h"
+#include "scenefile/assets.h"
+#include "qa/dump.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
+#include "engine/registry.h"
+#include "scenefile/scene_loader.h"
+#include "qa/script.h"
 
 namespace {
 

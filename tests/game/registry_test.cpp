@@ -6,8 +6,8 @@
 #include <set>
 
 #include "game/components.h"
-#include "platform/assets.h"
-#include "platform/scene_loader.h"
+#include "scenefile/assets.h"
+#include "scenefile/scene_loader.h"
 
 namespace wr {
 namespace {

@@ -12,8 +12,8 @@
 #include "items/item_action.h"
 #include "items/item_info_action.h"
 #include "items/item_list.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
 
 namespace wr::test {
 

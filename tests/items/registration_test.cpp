@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "items/register.h"
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr {
 namespace {

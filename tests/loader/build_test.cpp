@@ -2,8 +2,8 @@
 // run, animators; and the shared TestScene played through an engine.
 
 #include "loader_fixture.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
 
 namespace wr::testing {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/registry.h"
-#include "platform/scene_loader.h"
+#include "scenefile/assets.h"
+#include "engine/registry.h"
+#include "scenefile/scene_loader.h"
 
 namespace wr::testing {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine.h"
-#include "platform/memory_services.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
 #include "puzzles/register.h"
 
 namespace wr {

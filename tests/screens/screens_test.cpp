@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include "game/components.h"
-#include "platform/desktop/sdl_host.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/scene_loader.h"
+#include "hosts/sdl/sdl_host.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
+#include "scenefile/scene_loader.h"
 
 #include "../support/host_shots.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "game/components.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/scene_loader.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
+#include "scenefile/scene_loader.h"
 
 namespace wr {
 namespace {

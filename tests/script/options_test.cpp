@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/options.h"
+#include "app/options.h"
 
 namespace wr {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <sstream>
 
-#include "platform/dump.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/script.h"
+#include "qa/dump.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
+#include "qa/script.h"
 
 namespace wr {
 namespace {

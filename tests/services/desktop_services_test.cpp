@@ -9,7 +9,7 @@
 #include <regex>
 #include <sstream>
 
-#include "platform/desktop/desktop_services.h"
+#include "hosts/desktop/desktop_services.h"
 #include "service_test_support.h"
 
 namespace wr {

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "platform/desktop/file_settings.h"
+#include "hosts/desktop/file_settings.h"
 #include "service_test_support.h"
 
 namespace wr {

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/services.h"
+#include "engine/services.h"
 
 namespace wr::testing {
 

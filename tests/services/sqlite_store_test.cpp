@@ -13,7 +13,7 @@
 #include <regex>
 #include <thread>
 
-#include "platform/desktop/sqlite_store.h"
+#include "hosts/desktop/sqlite_store.h"
 #include "service_test_support.h"
 
 namespace wr {

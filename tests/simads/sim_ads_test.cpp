@@ -7,7 +7,7 @@
 
 #include <thread>
 
-#include "platform/sim_ads.h"
+#include "sim/sim_ads.h"
 
 namespace wr {
 namespace {

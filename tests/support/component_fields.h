@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/registry.h"
+#include "engine/registry.h"
 
 namespace wr::testing {
 

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/desktop/sdl_host.h"
-#include "platform/engine.h"
+#include "hosts/sdl/sdl_host.h"
+#include "engine/engine.h"
 
 namespace wr::testing {
 

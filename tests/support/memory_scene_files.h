@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/scene_loader.h"
+#include "scenefile/scene_loader.h"
 
 namespace wr::testing {
 

@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "game/components.h"
-#include "platform/assets.h"
-#include "platform/desktop/file_watch.h"
-#include "platform/engine.h"
-#include "platform/memory_services.h"
-#include "platform/scene_loader.h"
-#include "platform/scene_reload.h"
+#include "scenefile/assets.h"
+#include "hosts/desktop/file_watch.h"
+#include "engine/engine.h"
+#include "sim/memory_services.h"
+#include "scenefile/scene_loader.h"
+#include "scenefile/scene_reload.h"
 
 namespace wr {
 namespace {

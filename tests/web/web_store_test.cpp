@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory_services.h"
-#include "platform/web/web_store.h"
+#include "sim/memory_services.h"
+#include "hosts/web/web_store.h"
 
 namespace wr {
 namespace {

@@ -1,0 +1,154 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "sim/sim_ads.h"
+
+namespace wr {
+
+namespace {
+
+bool parseInts(const std::string& text, char separator, std::vector<int>& out) {
+    out.clear();
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find(separator, start);
+        const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        int value = 0;
+        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || ec != std::errc{} || p != part.data() + part.size()) return false;
+        out.push_back(value);
+        if (end == std::string::npos) return true;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: witchroom [options]\n"
+           "  --help                 print this help and exit\n"
+           "  --version              print the version and exit\n"
+           "  --headless             no window and no audio device; a virtual clock of exactly\n"
+           "                         1/60 s per frame (needs --script)\n"
+           "  --script FILE          run an automation script (FILE - reads standard input line\n"
+           "                         by line and answers every command on standard output)\n"
+           "  --scene NAME           start on scene NAME instead of TitleScene\n"
+           "  --screen WxH           the screen (a window, a phone) in pixels, default 540x960;\n"
+           "                         one wider than 3:4 shows the game in a centred 3:4 frame\n"
+           "  --safe-area X,Y,W,H    the safe area the game sees, in pixels from the lower-left\n"
+           "                         corner (default: the whole screen)\n"
+           "  --save PATH            keep the progress in PATH instead of the data folder's progress.db\n"
+           "  --data DIR             use DIR as the user data folder (log.txt, analytics.jsonl,\n"
+           "                         raster-cache/)\n"
+           "  --no-raster-cache      draw every picture from its SVG at each start, keeping none\n"
+           "                         in the data folder's raster-cache/\n"
+           "  --font PATH            render texts with the font file PATH\n"
+           "  --assets DIR           read scenes, sprites and sounds from DIR\n"
+           "  --offline, --online    force the network to be unreachable or reachable\n"
+           "  --ads SETTINGS         the simulated ad network, comma-separated: fill=F (share of\n"
+           "                         requests that fill, 0 to 1, default 1), load=S (seconds a\n"
+           "                         load takes, default 1), reward=S (rewarded countdown,\n"
+           "                         default 5), skip=S (rewarded close button after S, default\n"
+           "                         0; closed before the countdown ends, it earns nothing),\n"
+           "                         close=S (interstitial close button after S, default 1),\n"
+           "                         order=reward-first|close-first (an earned reward reported\n"
+           "                         before or after the close), fail=all|none, seed=N, type=T,\n"
+           "                         amount=A\n"
+           "  --mute                 start with every sound off (the sound switch turns it back on)\n"
+           "  --check-scenes         validate every scene file and sprite, exit 0 or 2\n"
+           "  --explore              play every state reachable from an empty save headless; report\n"
+           "                         soft-locks, dead ends and the shortest playthrough; exit 0 or 1\n"
+           "  --explore-out DIR      with --explore: write DIR/playthrough.script and a\n"
+           "                         DIR/softlock-N.script for each soft-lock\n"
+           "  --explore-report FILE  with --explore: write the whole report as JSON\n"
+           "  --chart FILE.svg       with --explore: draw the puzzle dependency chart (Graphviz)\n"
+           "  --watch                reload the running scene when a scene file, sprite or sound\n"
+           "                         under the assets folder changes; errors show in the title\n"
+           "exit status: 0 success; 1 a script expectation failed; 2 bad usage, script or scene\n";
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        std::vector<int> n;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--check-scenes") o.checkScenes = true;
+        else if (a == "--mute") o.mute = true;
+        else if (a == "--explore") o.explore = true;
+        else if (a == "--watch") o.watch = true;
+        else if (a == "--explore-out") { if (!value(o.exploreOut)) return false; }
+        else if (a == "--explore-report") { if (!value(o.exploreReport)) return false; }
+        else if (a == "--chart") { if (!value(o.chart)) return false; }
+        else if (a == "--offline") o.network = 0;
+        else if (a == "--online") o.network = 1;
+        else if (a == "--no-raster-cache") o.rasterCache = false;
+        else if (a == "--script") { if (!value(o.script)) return false; }
+        else if (a == "--scene") { if (!value(o.scene)) return false; }
+        else if (a == "--save") { if (!value(o.save)) return false; }
+        else if (a == "--data") { if (!value(o.data)) return false; }
+        else if (a == "--font") { if (!value(o.font)) return false; }
+        else if (a == "--assets") { if (!value(o.assets)) return false; }
+        else if (a == "--ads") {
+            if (!value(o.ads)) return false;
+            SimAdSettings settings;
+            if (!parseSimAdSettings(o.ads, settings, error)) return false;
+        }
+        else if (a == "--screen") {
+            if (!value(v)) return false;
+            if (!parseInts(v, 'x', n) || n.size() != 2 || n[0] < 16 || n[1] < 16 || n[0] > 8192 || n[1] > 8192) {
+                error = "bad value for --screen: " + v + " (WxH, 16 to 8192 pixels each)";
+                return false;
+            }
+            o.screen = std::pair{n[0], n[1]};
+        } else if (a == "--safe-area") {
+            if (!value(v)) return false;
+            if (!parseInts(v, ',', n) || n.size() != 4 || n[0] < 0 || n[1] < 0 || n[2] <= 0 || n[3] <= 0) {
+                error = "bad value for --safe-area: " + v + " (X,Y,W,H in pixels)";
+                return false;
+            }
+            o.safeArea = Rect{float(n[0]), float(n[1]), float(n[2]), float(n[3])};
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    if ((!o.exploreOut.empty() || !o.exploreReport.empty() || !o.chart.empty()) && !o.explore) {
+        error = "options --explore-out, --explore-report and --chart need --explore";
+        return false;
+    }
+    if (o.watch && o.explore) {
+        error = "option --watch does not take --explore";
+        return false;
+    }
+    if (o.explore && !o.script.empty()) {
+        error = "option --explore does not take --script";
+        return false;
+    }
+    if (o.headless && o.script.empty() && !o.checkScenes && !o.explore && !o.help && !o.version) {
+        error = "option --headless needs --script";
+        return false;
+    }
+    if (o.safeArea && o.screen) {
+        const Rect& s = *o.safeArea;
+        if (s.x + s.w > float(o.screen->first) || s.y + s.h > float(o.screen->second)) {
+            error = "bad value for --safe-area: it does not fit the screen";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace wr

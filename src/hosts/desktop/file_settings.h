@@ -1,0 +1,35 @@
+#pragma once
+// The player's settings on the desktop: a small text file, settings.ini, in the user
+// data folder next to (and apart from) the progress save.
+//
+//   # Witch Room settings
+//   sound = off
+
+#include <filesystem>
+
+#include "engine/services.h"
+
+namespace wr {
+
+class FileSettings : public Settings {
+public:
+    // Reads FOLDER/settings.ini. A missing file gives the defaults; a file we cannot
+    // read is reported, kept aside as settings.ini.damaged, and the defaults are used.
+    FileSettings(const std::filesystem::path& folder, Log& log);
+
+    bool soundOn() const override { return sound_; }
+    // Writes the whole file anew (a temporary file renamed over the old one), so that a
+    // kill mid-write leaves the old settings or the new ones, never half of a file.
+    void setSoundOn(bool on) override;
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    void write();
+
+    std::filesystem::path file_;
+    Log& log_;
+    bool sound_ = true;
+};
+
+}  // namespace wr

@@ -1,0 +1,468 @@
+// The scene painter over SDL_Renderer: pictures and texts drawn at the size they are
+// shown, kept as textures while they are drawn.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "hosts/sdl/sdl_painter.h"
+#include "base/file_bytes.h"
+
+namespace wr {
+
+namespace {
+
+constexpr SDL_Color kBackground{20, 17, 28, 255};
+constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Regular.ttf";
+constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Bold.ttf";
+// A zoomed-in picture larger than this is rasterised at this size and stretched.
+constexpr int kLargestRaster = 4096;
+// Above this many cached pictures, the ones the last frame did not draw are dropped.
+constexpr size_t kCacheLimit = 256;
+// Pictures up to this size are read from the raster cache into one buffer kept for it.
+constexpr size_t kScratchBytes = 16u << 20;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+Uint8 channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.f, 1.f) * 255.f)); }
+
+SurfacePtr newSurface(int w, int h) {
+    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (s) SDL_FillRect(s.get(), nullptr, 0);
+    return s;
+}
+
+SurfacePtr toArgb(SDL_Surface* s) { return SurfacePtr(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)); }
+
+// An object's rectangle in screen pixels, origin top-left. Edges are rounded rather
+// than the size, so that rectangles that touch in layout still touch on screen. Layout
+// that runs far off the screen is held at a distance that the sums below cannot
+// overflow; layout that is no number at all (a zoom to infinity) is drawn as nothing.
+SDL_Rect pixelRect(const Object& object, const Scene& scene) {
+    constexpr float kFar = 1 << 24;
+    const Rect r = object.layoutRect();
+    const float k = scene.scale();
+    const float screenHeight = static_cast<float>(scene.screenHeight());
+    const float xs[2] = {r.x * k, (r.x + r.w) * k};
+    const float ys[2] = {screenHeight - (r.y + r.h) * k, screenHeight - r.y * k};
+    for (float v : {xs[0], xs[1], ys[0], ys[1]})
+        if (std::isnan(v)) return SDL_Rect{0, 0, 0, 0};
+    auto edge = [&](float v) { return std::lround(std::clamp(v, -kFar, kFar)); };
+    const long x0 = edge(xs[0]), x1 = edge(xs[1]), y0 = edge(ys[0]), y1 = edge(ys[1]);
+    return SDL_Rect{static_cast<int>(std::min(x0, x1)), static_cast<int>(std::min(y0, y1)),
+                    static_cast<int>(std::labs(x1 - x0)), static_cast<int>(std::labs(y1 - y0))};
+}
+
+std::optional<SDL_Rect> intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect out;
+    if (!SDL_IntersectRect(&a, &b, &out)) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+// Fonts and sprite files, shared by every renderer the host paints with.
+struct SdlPaintResources::Impl {
+public:
+    Impl(const AssetCatalog& assets, Log& log, const std::string& fontPath)
+        : assets_(assets), log_(log), regular_(fontPath.empty() ? kDefaultFont : fontPath),
+          bold_(fontPath.empty() ? kDefaultBoldFont : fontPath) {}
+
+    Log& log() { return log_; }
+
+    struct Sprite {
+        std::filesystem::path path;
+        bool svg = false;
+        int width = 0, height = 0;  // as drawn at its own size
+        SurfacePtr picture;         // PNG only: the whole picture, to scale from
+        uint64_t contentHash = 0, contentBytes = 0;  // SVG: its content as last read
+    };
+
+    // The sprite named NAME, or null (reported once) when it is missing or unreadable.
+    Sprite* sprite(const std::string& name) {
+        auto found = sprites_.find(name);
+        if (found != sprites_.end()) return found->second.get();
+        std::unique_ptr<Sprite> sprite;
+        auto path = assets_.spritePath(name);
+        if (path && path->extension() == ".svg") {
+            if (auto size = svgSizeFromTag(*path)) {
+                sprite = std::make_unique<Sprite>();
+                sprite->path = *path;
+                sprite->svg = true;
+                std::tie(sprite->width, sprite->height) = *size;
+                return sprites_.emplace(name, std::move(sprite)).first->second.get();
+            }
+        }
+        if (path) {
+            SurfacePtr natural(IMG_Load(path->string().c_str()));
+            if (natural && natural->w > 0 && natural->h > 0) {
+                sprite = std::make_unique<Sprite>();
+                sprite->path = *path;
+                sprite->svg = path->extension() == ".svg";
+                sprite->width = natural->w;
+                sprite->height = natural->h;
+                if (!sprite->svg) sprite->picture = toArgb(natural.get());
+            } else {
+                log_.error("draw: sprite \"" + name + "\" cannot be read (" + IMG_GetError() + "); drawn as nothing");
+            }
+        } else {
+            log_.error("draw: sprite \"" + name + "\" is not among the assets; drawn as nothing");
+        }
+        return sprites_.emplace(name, std::move(sprite)).first->second.get();
+    }
+
+    // SPRITE rasterised to exactly W x H pixels. The picture may lie in memory that the
+    // next call reuses: make it a texture first.
+    SurfacePtr rasterise(Sprite& sprite, int w, int h) {
+        SurfacePtr own;
+        SDL_Surface* source = sprite.picture.get();
+        if (sprite.svg) {
+            // The file is hashed once a run; what is drawn from it is hashed as it is read,
+            // so that an entry always holds what its key names.
+            if (sprite.contentBytes > 0 && readCached(RasterKey{sprite.contentHash, sprite.contentBytes, w, h}))
+                return takeCached(w, h);
+            const std::optional<std::string> content = readWholeFile(sprite.path);
+            if (!content) return {};
+            const RasterKey key{rasterHash(*content), content->size(), w, h};
+            if (key.contentHash != sprite.contentHash || key.contentBytes != sprite.contentBytes) {
+                sprite.contentHash = key.contentHash;
+                sprite.contentBytes = key.contentBytes;
+                if (readCached(key)) return takeCached(w, h);
+            }
+            // A picture shown in other proportions than its own is drawn stretched to the box
+            // itself, sharper and cheaper than drawn larger and squeezed. Where its tag cannot
+            // be made to stretch, the rasteriser keeps the proportions: it is asked for a size
+            // that covers the box, and the other side is squeezed to fit.
+            const double k = std::max(double(w) / sprite.width, double(h) / sprite.height);
+            const int rw = std::max(1, static_cast<int>(std::ceil(sprite.width * k - 1e-6)));
+            const int rh = std::max(1, static_cast<int>(std::ceil(sprite.height * k - 1e-6)));
+            const std::optional<std::string> stretched =
+                rw != w || rh != h ? svgStretchedTo(*content, w, h) : std::nullopt;
+            const std::string& text = stretched ? *stretched : *content;
+            SDL_RWops* file = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+            if (!file) return {};
+            SurfacePtr raw(IMG_LoadSizedSVG_RW(file, stretched ? w : rw, stretched ? h : rh));
+            SDL_RWclose(file);
+            if (!raw) return {};
+            own = toArgb(raw.get());
+            if (own && (own->w != w || own->h != h)) {
+                SurfacePtr out = newSurface(w, h);
+                if (!out || SDL_SoftStretchLinear(own.get(), nullptr, out.get(), nullptr) != 0) return {};
+                own = std::move(out);
+            }
+            if (own && raster_ && own->pitch == w * 4)
+                raster_->put(key, own->pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+            return own;
+        }
+        if (!source) return {};
+        SurfacePtr out = newSurface(w, h);
+        if (!out || SDL_SoftStretchLinear(source, nullptr, out.get(), nullptr) != 0) return {};
+        return out;
+    }
+
+    // Reads KEY's picture from the raster cache into the kept pixels (or, too large for
+    // them, into pixels of its own) for takeCached.
+    bool readCached(const RasterKey& key) {
+        if (!raster_) return false;
+        const size_t bytes = static_cast<size_t>(key.width) * static_cast<size_t>(key.height) * 4;
+        std::vector<unsigned char>& pixels = bytes <= kScratchBytes ? scratch_ : large_;
+        if (pixels.size() < bytes) pixels.resize(bytes);
+        const bool read = raster_->read(key, pixels.data(), bytes);
+        if (!read) large_ = {};
+        return read;
+    }
+    // What readCached read, as a picture: the kept pixels are copied by the texture made
+    // from it right away, before the next picture is read into them.
+    SurfacePtr takeCached(int w, int h) {
+        if (large_.empty())
+            return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(scratch_.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888));
+        SurfacePtr copy(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        if (copy && copy->pitch == w * 4) std::memcpy(copy->pixels, large_.data(), large_.size());
+        large_ = {};
+        return copy;
+    }
+
+    // The UI font at PIXELS size, or null (reported once) when the font file cannot be opened.
+    TTF_Font* font(int pixels, bool bold) {
+        auto key = std::make_pair(pixels, bold);
+        auto found = fonts_.find(key);
+        if (found != fonts_.end()) return found->second.get();
+        const std::string& path = bold ? bold_ : regular_;
+        FontPtr font(TTF_WasInit() ? TTF_OpenFont(path.c_str(), pixels) : nullptr);
+        if (!font) {
+            if (badFonts_.insert(path).second)
+                log_.error("draw: font " + path + " cannot be opened (" + TTF_GetError() + "); its texts are not drawn");
+        } else if (bold && bold_ == regular_) {
+            TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
+        }
+        return fonts_.emplace(key, std::move(font)).first->second.get();
+    }
+
+    void closeFonts() { fonts_.clear(); }
+
+    void useRasterCache(std::unique_ptr<RasterCache> cache) { raster_ = std::move(cache); }
+    void keepPictures(const std::function<bool()>& timeLeft) {
+        if (raster_) raster_->writePending(timeLeft);
+    }
+
+    void forgetSpriteFiles() { sprites_.clear(); }
+
+private:
+    const AssetCatalog& assets_;
+    Log& log_;
+    std::string regular_, bold_;
+    std::map<std::string, std::unique_ptr<Sprite>> sprites_;
+    std::map<std::pair<int, bool>, FontPtr> fonts_;
+    std::set<std::string> badFonts_;
+    std::unique_ptr<RasterCache> raster_;
+    std::vector<unsigned char> scratch_;  // pixels read from the raster cache, up to kScratchBytes
+    std::vector<unsigned char> large_;    // a larger picture's, only until it is a texture
+};
+
+// Draws the engine's scenes with one renderer and keeps that renderer's textures.
+struct SdlPainter::Impl {
+public:
+    Impl(SDL_Renderer* renderer, SdlPaintResources::Impl& resources) : renderer_(renderer), resources_(resources) {}
+
+    void paint(Engine& engine) {
+        ++frame_;
+        ahead_.clear();
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
+        SDL_RenderClear(renderer_);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        const SDL_Rect screen{0, 0, w, h};
+        if (Scene* scene = engine.scene()) paintObject(scene->root(), *scene, screen);
+        paintObject(engine.persistentScene().root(), engine.persistentScene(), screen);
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        dropUnused(sprites_);
+        dropUnused(texts_);
+    }
+
+    void forgetSprites() {
+        ahead_.clear();
+        sprites_.clear();
+    }
+
+    // After a lost device the textures are gone; they are made again on the next paint.
+    void forgetTextures() {
+        ahead_.clear();
+        sprites_.clear();
+        texts_.clear();
+    }
+
+private:
+    struct Cached {
+        TexturePtr texture;  // null: nothing to draw
+        int width = 0, height = 0;
+        long frame = 0;
+    };
+    using SpriteKey = std::tuple<std::string, int, int>;
+    using TextKey = std::tuple<std::string, int, bool, Uint32, int, Align>;
+
+    template <class Key>
+    void dropUnused(std::map<Key, Cached>& cache) {
+        if (cache.size() <= kCacheLimit) return;
+        std::erase_if(cache, [&](const auto& entry) { return entry.second.frame != frame_; });
+    }
+
+    // The tree in order, parents before children, each inside its clipping parents; the
+    // objects still to draw wait on a list rather than on the stack, however deep the tree.
+    void paintObject(const Object& top, const Scene& scene, const SDL_Rect& screen) {
+        pending_.clear();
+        pending_.push_back(Pending{&top, screen});
+        while (!pending_.empty()) {
+            const auto [object, clip] = pending_.back();
+            pending_.pop_back();
+            if (!object->shown() || object->removed()) continue;
+            const SDL_Rect box = pixelRect(*object, scene);
+            // A picture out of sight is only queued to be drawn ahead of need; no text is laid out
+            // where it cannot be seen. Children may still show.
+            SDL_RenderSetClipRect(renderer_, &clip);
+            if (object->image()) paintImage(*object->image(), box, clip);
+            if (object->text() && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
+            SDL_Rect inner = clip;
+            if (object->clipsChildren()) {
+                auto both = intersect(clip, box);
+                if (!both) continue;
+                inner = *both;
+            }
+            const auto& children = object->children();
+            for (auto it = children.rbegin(); it != children.rend(); ++it)
+                pending_.push_back(Pending{it->get(), inner});
+        }
+    }
+
+    void paintImage(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip) {
+        if (image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
+        const Uint8 r = channel(image.tint.r), g = channel(image.tint.g), b = channel(image.tint.b),
+                    a = channel(image.tint.a);
+        if (image.sprite.empty()) {
+            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer_, r, g, b, a);
+            SDL_RenderFillRect(renderer_, &box);
+            return;
+        }
+        SdlPaintResources::Impl::Sprite* sprite = resources_.sprite(image.sprite.name);
+        if (!sprite) return;
+        SDL_Rect dst = box;
+        if (image.preserveAspect) {
+            const double k = std::min(double(box.w) / sprite->width, double(box.h) / sprite->height);
+            dst.w = std::max(1, static_cast<int>(std::lround(sprite->width * k)));
+            dst.h = std::max(1, static_cast<int>(std::lround(sprite->height * k)));
+            dst.x = box.x + (box.w - dst.w) / 2;
+            dst.y = box.y + (box.h - dst.h) / 2;
+        }
+        const int rw = std::min(dst.w, kLargestRaster), rh = std::min(dst.h, kLargestRaster);
+        const SpriteKey key{image.sprite.name, rw, rh};
+        // A picture wholly outside the clip (a wall off to the side) waits for the idle
+        // time, or for the first frame that shows a part of it.
+        if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) {
+            auto found = sprites_.find(key);
+            if (found != sprites_.end()) found->second.frame = frame_;
+            else ahead_.emplace_back(key, sprite);
+            return;
+        }
+        Cached& cached = sprites_[key];
+        if (cached.frame == 0) makeTexture(cached, key, *sprite);
+        cached.frame = frame_;
+        if (!cached.texture) return;
+        SDL_SetTextureColorMod(cached.texture.get(), r, g, b);
+        SDL_SetTextureAlphaMod(cached.texture.get(), a);
+        SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
+    }
+
+    void makeTexture(Cached& cached, const SpriteKey& key, SdlPaintResources::Impl::Sprite& sprite) {
+        const auto& [name, w, h] = key;
+        if (SurfacePtr picture = resources_.rasterise(sprite, w, h)) {
+            cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
+            if (cached.texture) {
+                SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(cached.texture.get(), SDL_ScaleModeLinear);
+            }
+        }
+        if (!cached.texture && failed_.insert(name).second)
+            resources_.log().error("draw: sprite \"" + name + "\" cannot be drawn (" + SDL_GetError() + ")");
+        cached.frame = frame_;
+    }
+
+public:
+    // Draws the pictures the last paint passed over for being out of sight, while
+    // TIMELEFT says there is time.
+    void prepareAhead(const std::function<bool()>& timeLeft) {
+        while (!ahead_.empty() && (!timeLeft || timeLeft())) {
+            auto [key, sprite] = ahead_.back();
+            ahead_.pop_back();
+            Cached& cached = sprites_[key];
+            if (cached.frame == 0) makeTexture(cached, key, *sprite);
+        }
+    }
+
+private:
+    void paintText(const TextPart& text, const SDL_Rect& box, float scale) {
+        if (text.value.empty() || text.color.a <= 0) return;
+        const int pixels = std::clamp(static_cast<int>(std::lround(text.size * scale)), 1, 2000);
+        const Uint32 rgb = Uint32(channel(text.color.r)) << 16 | Uint32(channel(text.color.g)) << 8 |
+                           Uint32(channel(text.color.b));
+        Cached& cached = texts_[TextKey{text.value, pixels, text.bold, rgb, box.w, text.align}];
+        if (cached.frame == 0) renderText(cached, text, pixels, box.w);
+        cached.frame = frame_;
+        if (!cached.texture) return;
+        SDL_Rect dst{box.x, box.y + (box.h - cached.height) / 2, cached.width, cached.height};
+        if (text.align == Align::Center) dst.x += (box.w - cached.width) / 2;
+        if (text.align == Align::Right) dst.x += box.w - cached.width;
+        SDL_SetTextureAlphaMod(cached.texture.get(), channel(text.color.a));
+        SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
+    }
+
+    // Lays the wrapped lines out into one picture, each line aligned within the widest.
+    void renderText(Cached& cached, const TextPart& text, int pixels, int boxWidth) {
+        TTF_Font* font = resources_.font(pixels, text.bold);
+        if (!font) return;
+        auto measure = [font](const std::string& run) {
+            int w = 0, h = 0;
+            TTF_SizeUTF8(font, run.c_str(), &w, &h);
+            return w;
+        };
+        const SDL_Color color{channel(text.color.r), channel(text.color.g), channel(text.color.b), 255};
+        std::vector<SurfacePtr> lines;
+        int width = 0;
+        for (const std::string& line : wrapText(text.value, boxWidth, measure)) {
+            lines.emplace_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), color));
+            if (lines.back()) width = std::max(width, lines.back()->w);
+        }
+        // A line's picture can reach a pixel below the next line's top (low marks like
+        // "_" do): the block is as tall as the lowest ink, not just lines times skip.
+        const int skip = TTF_FontLineSkip(font);
+        int height = skip * static_cast<int>(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i]) height = std::max(height, static_cast<int>(i) * skip + lines[i]->h);
+        if (width <= 0 || height <= 0) return;
+        SurfacePtr block = newSurface(width, height);
+        if (!block) return;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i]) continue;
+            SDL_SetSurfaceBlendMode(lines[i].get(), SDL_BLENDMODE_NONE);
+            SDL_Rect at{0, static_cast<int>(i) * skip, lines[i]->w, lines[i]->h};
+            if (text.align == Align::Center) at.x = (width - at.w) / 2;
+            if (text.align == Align::Right) at.x = width - at.w;
+            SDL_BlitSurface(lines[i].get(), nullptr, block.get(), &at);
+        }
+        cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, block.get()));
+        if (!cached.texture) return;
+        SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
+        cached.width = width;
+        cached.height = height;
+    }
+
+    SDL_Renderer* renderer_;
+    SdlPaintResources::Impl& resources_;
+    std::map<SpriteKey, Cached> sprites_;
+    std::map<TextKey, Cached> texts_;
+    std::vector<std::pair<SpriteKey, SdlPaintResources::Impl::Sprite*>> ahead_;
+    std::set<std::string> failed_;
+    struct Pending {
+        const Object* object;
+        SDL_Rect clip;
+    };
+    std::vector<Pending> pending_;
+    long frame_ = 0;
+};
+
+SdlPaintResources::SdlPaintResources(const AssetCatalog& assets, Log& log, const std::string& fontPath)
+    : impl_(std::make_unique<Impl>(assets, log, fontPath)) {}
+SdlPaintResources::~SdlPaintResources() = default;
+void SdlPaintResources::closeFonts() { impl_->closeFonts(); }
+void SdlPaintResources::forgetSpriteFiles() { impl_->forgetSpriteFiles(); }
+void SdlPaintResources::useRasterCache(std::unique_ptr<RasterCache> cache) { impl_->useRasterCache(std::move(cache)); }
+void SdlPaintResources::keepPictures(const std::function<bool()>& timeLeft) { impl_->keepPictures(timeLeft); }
+
+SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlPaintResources& resources)
+    : impl_(std::make_unique<Impl>(renderer, *resources.impl_)) {}
+SdlPainter::~SdlPainter() = default;
+void SdlPainter::paint(Engine& engine) { impl_->paint(engine); }
+void SdlPainter::forgetTextures() { impl_->forgetTextures(); }
+void SdlPainter::forgetSprites() { impl_->forgetSprites(); }
+void SdlPainter::prepareAhead(const std::function<bool()>& timeLeft) { impl_->prepareAhead(timeLeft); }
+
+}  // namespace wr

@@ -1,0 +1,121 @@
+#pragma once
+// The scene painter over an SDL_Renderer: it draws the engine's scenes, keeps each
+// sprite rasterised at the size it is drawn and each text as a picture, and knows
+// nothing of windows, so that every host that has a renderer (a window's, a browser
+// canvas's, a software one for screenshots) paints the same way. SDL itself stays in
+// the .cpp files.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scenefile/assets.h"
+#include "hosts/sdl/sdl_text_layout.h"
+#include "engine/engine.h"
+#include "raster/raster_cache.h"
+#include "engine/services.h"
+
+struct SDL_Renderer;
+
+namespace wr {
+
+// Fonts and sprite files, shared by every painter of a host. SDL_image and SDL_ttf are
+// started by the host before the first paint; without SDL_ttf texts are not drawn.
+class SdlPaintResources {
+public:
+    // FONTPATH empty: the BIZ UD Gothic shipped with the system.
+    SdlPaintResources(const AssetCatalog& assets, Log& log, const std::string& fontPath);
+    ~SdlPaintResources();
+    SdlPaintResources(const SdlPaintResources&) = delete;
+    SdlPaintResources& operator=(const SdlPaintResources&) = delete;
+
+    // Before TTF_Quit.
+    void closeFonts();
+    // The sprite files are read again when next drawn (a maker changed one). Every painter
+    // over these resources must have forgotten its sprites first.
+    void forgetSpriteFiles();
+
+    // Pictures drawn from SVG are read from CACHE where it has them and put into it
+    // where it has not; without one every picture is drawn.
+    void useRasterCache(std::unique_ptr<RasterCache> cache);
+    // Writes the pictures drawn since the last call into the cache while TIMELEFT says
+    // there is time (null: all of them). For a host's idle time, never a frame's.
+    void keepPictures(const std::function<bool()>& timeLeft = {});
+
+private:
+    friend class SdlPainter;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Draws the engine's scenes with one renderer and keeps that renderer's textures.
+class SdlPainter {
+public:
+    SdlPainter(SDL_Renderer* renderer, SdlPaintResources& resources);
+    ~SdlPainter();
+    SdlPainter(const SdlPainter&) = delete;
+    SdlPainter& operator=(const SdlPainter&) = delete;
+
+    // Clears the renderer and draws the current scene, then the persistent one; the
+    // caller presents.
+    void paint(Engine& engine);
+    // After a lost device the textures are gone; they are made again on the next paint.
+    void forgetTextures();
+    // Drops the sprites' pictures, the texts' stay: they are made again on the next paint.
+    void forgetSprites();
+    // A paint passes over the pictures that lie wholly out of sight; this draws them
+    // ahead of need while TIMELEFT says there is time (null: all of them). For a host's
+    // idle time: a frame that shows a part of one draws it if it is still missing.
+    void prepareAhead(const std::function<bool()>& timeLeft = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A software renderer drawing into a picture of its own, of the engine's screen size:
+// screenshots, and every picture of a headless run.
+class SdlOffscreen {
+public:
+    explicit SdlOffscreen(SdlPaintResources& resources);
+    ~SdlOffscreen();
+    SdlOffscreen(const SdlOffscreen&) = delete;
+    SdlOffscreen& operator=(const SdlOffscreen&) = delete;
+
+    // Paints the current state and writes it as a PNG.
+    bool screenshot(Engine& engine, const std::string& pngPath, std::string& error);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// A picture read back from a PNG, for the tests and tools that check screenshots.
+struct Rgba {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+struct PixelImage {
+    int width = 0, height = 0;
+    std::vector<Rgba> pixels;  // row by row from the top-left
+    Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
+};
+bool readPng(const std::string& path, PixelImage& image, std::string& error);
+
+// An SVG's own size as the painter learns it, from its <svg> tag alone (nothing for
+// forms it does not follow), and as SDL_image gives it by drawing the picture.
+// The two must agree for every sprite we ship, or pictures would be drawn at the wrong size.
+std::optional<std::pair<int, int>> svgSizeFromTag(const std::filesystem::path& file);
+std::optional<std::pair<int, int>> svgSizeDrawn(const std::filesystem::path& file);
+// The SVG text CONTENT with its <svg> tag made to draw exactly WIDTH x HEIGHT, the
+// drawing stretched from its viewBox to fill it (preserveAspectRatio="none"), so that a
+// stretched sprite is rasterised at the size it shows instead of drawn with its own
+// proportions and squeezed. Nothing when the tag has no viewBox or a form we do not follow.
+std::optional<std::string> svgStretchedTo(std::string_view content, int width, int height);
+
+}  // namespace wr

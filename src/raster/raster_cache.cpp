@@ -1,0 +1,300 @@
+// The cache of rasterised pictures: its entry format, its bound and its folder storage.
+//
+// An entry is a 44-byte header and the LZ4 block of the pixels, every number little-endian:
+//   "WRrc", version (u32), content hash (u64), content length (u64), width (u32),
+//   height (u32), compressed length (u32), checksum of the compressed bytes (u64).
+
+#include "raster/raster_cache.h"
+
+#include <lz4.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+#include "base/file_bytes.h"
+
+namespace wr {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kMagic[4] = {'W', 'R', 'r', 'c'};
+constexpr size_t kHeaderBytes = 44;
+constexpr const char* kSuffix = ".px";
+
+void putU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+void putU64(std::string& out, uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+}
+uint64_t getLe(const std::string& in, size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v |= uint64_t(static_cast<unsigned char>(in[at + size_t(i)])) << (8 * i);
+    return v;
+}
+
+uint64_t mix(uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    h ^= h >> 33;
+    return h;
+}
+
+}  // namespace
+
+uint64_t rasterHash(std::string_view bytes) {
+    // Four lanes of eight bytes a step, so that it runs at memory speed on entries of
+    // several megabytes; the tail and the length go through the last mix.
+    constexpr uint64_t k1 = 0x9e3779b97f4a7c15ull, k2 = 0xbf58476d1ce4e5b9ull;
+    uint64_t lane[4] = {k1, k2, k1 ^ k2, k1 + k2};
+    const char* p = bytes.data();
+    size_t n = bytes.size();
+    while (n >= 32) {
+        for (int i = 0; i < 4; ++i) {
+            uint64_t w;
+            std::memcpy(&w, p + 8 * i, 8);
+            lane[i] = (lane[i] ^ w) * k2;
+            lane[i] ^= lane[i] >> 29;
+        }
+        p += 32;
+        n -= 32;
+    }
+    uint64_t h = mix(lane[0]) ^ (mix(lane[1]) * 3) ^ (mix(lane[2]) * 5) ^ (mix(lane[3]) * 7);
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(p[i])) * 0x100000001b3ull;
+    return mix(h ^ (uint64_t(bytes.size()) * k1));
+}
+
+// --- Files in a folder ---------------------------------------------------------------------
+
+std::vector<RasterStorage::Entry> FolderRasterStorage::list() {
+    std::vector<Entry> entries;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code statError;
+        if (!it->is_regular_file(statError)) continue;
+        if (name.ends_with(".tmp")) {  // a write that a kill cut short, not one going on
+            const auto written = it->last_write_time(statError);
+            if (!statError && written < fs::file_time_type::clock::now() - std::chrono::minutes(1))
+                fs::remove(it->path(), statError);
+            continue;
+        }
+        const auto size = it->file_size(statError);
+        if (statError) continue;
+        const auto time = it->last_write_time(statError);
+        if (statError) continue;
+        entries.push_back({name, size, static_cast<int64_t>(time.time_since_epoch().count())});
+    }
+    return entries;
+}
+
+std::optional<std::string> FolderRasterStorage::read(const std::string& name) { return readWholeFile(folder_ / name); }
+
+bool FolderRasterStorage::write(const std::string& name, std::string_view bytes, std::string& error) {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (ec) {
+        error = "cannot make " + folder_.string() + ": " + ec.message();
+        return false;
+    }
+    // Written aside and renamed, so that a kill never leaves half an entry under its name;
+    // aside under this process's number, as two games may share a data folder.
+    const fs::path final = folder_ / name, temporary = folder_ / (name + "." + std::to_string(::getpid()) + ".tmp");
+    std::FILE* f = std::fopen(temporary.c_str(), "wb");
+    if (!f) {
+        error = "cannot write " + temporary.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int savedErrno = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !closed) {
+        error = "cannot write " + temporary.string() + ": " + std::strerror(written ? errno : savedErrno);
+        fs::remove(temporary, ec);
+        return false;
+    }
+    // The file system's own stamp is as coarse as a clock tick, too coarse to order the
+    // entries written in one idle time.
+    fs::last_write_time(temporary, fs::file_time_type::clock::now(), ec);
+    fs::rename(temporary, final, ec);
+    if (ec) {
+        error = "cannot write " + final.string() + ": " + ec.message();
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+void FolderRasterStorage::remove(const std::string& name) {
+    std::error_code ec;
+    fs::remove(folder_ / name, ec);
+}
+
+void FolderRasterStorage::touch(const std::string& name) {
+    std::error_code ec;
+    fs::last_write_time(folder_ / name, fs::file_time_type::clock::now(), ec);
+}
+
+// --- The cache ---------------------------------------------------------------------------
+
+RasterCache::RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint64_t limitBytes)
+    : storage_(std::move(storage)), log_(log), limit_(limitBytes) {
+    auto entries = storage_->list();
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
+    // The storage's clock orders what is there; this run's uses come after all of it.
+    for (const auto& e : entries) {
+        if (!e.name.ends_with(kSuffix)) continue;
+        known_[e.name] = Known{e.bytes, ++clock_};
+        total_ += e.bytes;
+    }
+    // A bound made smaller since the last run.
+    makeRoomFor(0);
+}
+
+std::string RasterCache::entryName(const RasterKey& key) {
+    char name[96];
+    std::snprintf(name, sizeof name, "%016llx-%llx-%dx%d%s", static_cast<unsigned long long>(key.contentHash),
+                  static_cast<unsigned long long>(key.contentBytes), key.width, key.height, kSuffix);
+    return name;
+}
+
+void RasterCache::drop(const std::string& name, const std::string& why) {
+    log_.info("raster cache: " + name + " dropped (" + why + "); the picture is drawn again");
+    storage_->remove(name);
+    auto found = known_.find(name);
+    if (found != known_.end()) {
+        total_ -= found->second.bytes;
+        known_.erase(found);
+    }
+}
+
+bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
+    const std::string name = entryName(key);
+    for (const Pending& p : pending_)  // put, not yet written
+        if (p.name == name && p.pixels.size() == bytes) {
+            std::memcpy(pixels, p.pixels.data(), bytes);
+            return true;
+        }
+    auto found = known_.find(name);
+    if (found == known_.end()) return false;
+    const std::optional<std::string> entry = storage_->read(name);
+    if (!entry) {  // gone since the list was read
+        total_ -= found->second.bytes;
+        known_.erase(found);
+        return false;
+    }
+    const std::string& e = *entry;
+    if (e.size() < 8 || std::memcmp(e.data(), kMagic, 4) != 0) {
+        drop(name, "not a picture of this cache");
+        return false;
+    }
+    if (const auto version = getLe(e, 4, 4); version != kVersion) {
+        drop(name, "version " + std::to_string(version) + ", not " + std::to_string(kVersion));
+        return false;
+    }
+    if (e.size() < kHeaderBytes) {
+        drop(name, "truncated");
+        return false;
+    }
+    if (getLe(e, 8, 8) != key.contentHash || getLe(e, 16, 8) != key.contentBytes ||
+        getLe(e, 24, 4) != uint32_t(key.width) || getLe(e, 28, 4) != uint32_t(key.height) ||
+        bytes != size_t(key.width) * size_t(key.height) * 4) {
+        drop(name, "made for another picture");
+        return false;
+    }
+    const uint64_t packed = getLe(e, 32, 4);
+    if (e.size() < kHeaderBytes + packed) {
+        drop(name, "truncated");
+        return false;
+    }
+    const std::string_view payload(e.data() + kHeaderBytes, packed);
+    if (e.size() != kHeaderBytes + packed || rasterHash(payload) != getLe(e, 36, 8) || bytes > size_t(LZ4_MAX_INPUT_SIZE)) {
+        drop(name, "damaged");
+        return false;
+    }
+    const int got = LZ4_decompress_safe(payload.data(), static_cast<char*>(pixels), static_cast<int>(packed),
+                                        static_cast<int>(bytes));
+    if (got != static_cast<int>(bytes)) {
+        drop(name, "damaged");
+        return false;
+    }
+    found->second.lastUsed = ++clock_;
+    touched_.push_back(name);
+    return true;
+}
+
+void RasterCache::put(const RasterKey& key, const void* pixels, size_t bytes) {
+    if (!writable_ || bytes != size_t(key.width) * size_t(key.height) * 4 || bytes > size_t(LZ4_MAX_INPUT_SIZE)) return;
+    const std::string name = entryName(key);
+    if (known_.count(name)) return;
+    for (const Pending& p : pending_)
+        if (p.name == name) return;
+    if (!pending_.empty() && pendingBytes_ + bytes > kWaitingLimit) return;
+    const auto* begin = static_cast<const unsigned char*>(pixels);
+    pending_.push_back({key, name, std::vector<unsigned char>(begin, begin + bytes)});
+    pendingBytes_ += bytes;
+}
+
+void RasterCache::makeRoomFor(uint64_t bytes) {
+    while (!known_.empty() && total_ + bytes > limit_) {
+        auto oldest = std::min_element(known_.begin(), known_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastUsed < b.second.lastUsed;
+        });
+        storage_->remove(oldest->first);
+        total_ -= oldest->second.bytes;
+        known_.erase(oldest);
+    }
+}
+
+void RasterCache::writePending(const std::function<bool()>& timeLeft) {
+    for (const std::string& name : touched_)
+        if (known_.count(name)) storage_->touch(name);
+    touched_.clear();
+    while (!pending_.empty()) {
+        if (timeLeft && !timeLeft()) return;
+        Pending p = std::move(pending_.front());
+        pending_.erase(pending_.begin());
+        pendingBytes_ -= p.pixels.size();
+        if (!writable_) continue;
+        // The pixels are packed straight into the entry, behind room for its header.
+        const int bound = LZ4_compressBound(static_cast<int>(p.pixels.size()));
+        std::string entry(kHeaderBytes + static_cast<size_t>(bound), '\0');
+        const int size = LZ4_compress_default(reinterpret_cast<const char*>(p.pixels.data()), entry.data() + kHeaderBytes,
+                                              static_cast<int>(p.pixels.size()), bound);
+        if (size <= 0) continue;
+        std::vector<unsigned char>().swap(p.pixels);  // freed before the entry goes out
+        entry.resize(kHeaderBytes + static_cast<size_t>(size));
+        std::string header(kMagic, 4);
+        putU32(header, kVersion);
+        putU64(header, p.key.contentHash);
+        putU64(header, p.key.contentBytes);
+        putU32(header, uint32_t(p.key.width));
+        putU32(header, uint32_t(p.key.height));
+        putU32(header, uint32_t(size));
+        putU64(header, rasterHash(std::string_view(entry).substr(kHeaderBytes)));
+        entry.replace(0, kHeaderBytes, header);
+        if (entry.size() > limit_) continue;
+        makeRoomFor(entry.size());
+        const std::string& name = p.name;
+        std::string error;
+        if (!storage_->write(name, entry, error)) {
+            writable_ = false;
+            pending_.clear();
+            pendingBytes_ = 0;
+            log_.info("raster cache: nothing is kept (" + error + "); pictures are drawn at each start");
+            return;
+        }
+        known_[name] = Known{entry.size(), ++clock_};
+        total_ += entry.size();
+    }
+}
+
+}  // namespace wr
