@@ -1,8 +1,8 @@
 #include "app/options.h"
 
-#include <charconv>
 #include <sstream>
 
+#include "base/numbers.h"
 #include "sim/sim_ads.h"
 
 namespace wr {
@@ -15,10 +15,9 @@ bool parseInts(const std::string& text, char separator, std::vector<int>& out) {
     while (true) {
         const size_t end = text.find(separator, start);
         const std::string part = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        int value = 0;
-        auto [p, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (part.empty() || ec != std::errc{} || p != part.data() + part.size()) return false;
-        out.push_back(value);
+        const auto value = parseInteger<int>(part);
+        if (!value) return false;
+        out.push_back(*value);
         if (end == std::string::npos) return true;
         start = end + 1;
     }

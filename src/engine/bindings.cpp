@@ -1,7 +1,7 @@
 #include "engine/bindings.h"
 
-#include <charconv>
 
+#include "base/numbers.h"
 #include "engine/component.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
@@ -25,11 +25,7 @@ std::string pathHint(const std::string& name) {
     return name.find('/') != std::string::npos ? " (give a plain name, not a path)" : "";
 }
 
-bool readsAsInt(const std::string& text) {
-    int32_t v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    return !text.empty() && ec == std::errc{} && end == text.data() + text.size();
-}
+bool readsAsInt(const std::string& text) { return parseInteger<int32_t>(text).has_value(); }
 
 std::shared_ptr<Component> ofType(const Object& on, const std::string& type) {
     for (const auto& c : on.components())

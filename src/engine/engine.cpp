@@ -1,9 +1,9 @@
 #include "engine/engine.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "base/numbers.h"
 #include "engine/animator.h"
 
 namespace wr {
@@ -19,10 +19,6 @@ void collectComponents(const Scene& scene, std::vector<Component*>& out) {
     out.insert(out.end(), all.begin(), all.end());
 }
 
-bool parseInt(const std::string& text, int32_t& value) {
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && p == text.data() + text.size() && !text.empty();
-}
 }  // namespace
 
 Engine::Engine(const Registry& registry, Services services)
@@ -319,8 +315,7 @@ void Engine::runLongPress() {
 
 Object* Engine::hitTest(float px, float py) const {
     auto test = [&](const Scene& scene) -> Object* {
-        const float lx = px / scene.scale();
-        const float ly = (static_cast<float>(scene.screenHeight()) - py) / scene.scale();
+        const auto [lx, ly] = scene.toLayout({px, py});
         auto objs = scene.objects();
         for (auto it = objs.rbegin(); it != objs.rend(); ++it) {
             Object* o = *it;
@@ -365,7 +360,9 @@ bool Engine::call(Component& component, std::string_view op, const std::string& 
     switch (info->arg) {
         case ArgKind::None: break;
         case ArgKind::Int:
-            if (!parseInt(argument, arg.number)) {
+            if (auto n = parseInteger<int32_t>(argument)) {
+                arg.number = *n;
+            } else {
                 if (why) *why = component.typeName() + "." + std::string(op) + " takes an integer, got \"" + argument + "\"";
                 return false;
             }

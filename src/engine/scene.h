@@ -51,6 +51,14 @@ public:
     Vec2 canvasOrigin() const { return origin_; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
+    // Layout units (origin lower-left) to screen pixels (origin top-left), and back: the
+    // one conversion every tap, ring, dump and script goes through.
+    Vec2 toScreen(Vec2 layout) const {
+        return {layout.x * scale_, static_cast<float>(height_) - layout.y * scale_};
+    }
+    Vec2 toLayout(Vec2 pixel) const { return {pixel.x / scale_, (static_cast<float>(height_) - pixel.y) / scale_}; }
+    // A layout rectangle's centre on the screen, where a finger taps it.
+    Vec2 screenCentre(const Rect& layout) const { return toScreen({layout.x + layout.w / 2, layout.y + layout.h / 2}); }
 
     bool dirty() const { return dirty_; }
     void markDirty() { dirty_ = true; }

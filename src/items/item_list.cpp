@@ -1,8 +1,8 @@
 #include "items/item_list.h"
 
-#include <charconv>
 #include <string_view>
 
+#include "base/numbers.h"
 #include "items/item_info_action.h"
 
 namespace wr {
@@ -26,10 +26,8 @@ int slotNumberOf(const std::string& buttonName) {
         !name.ends_with(kSlotSuffix))
         return -1;
     std::string_view digits = name.substr(kSlotPrefix.size(), name.size() - kSlotPrefix.size() - kSlotSuffix.size());
-    int number = -1;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (ec != std::errc{} || end != digits.data() + digits.size() || number < 0) return -1;
-    return number;
+    const auto number = parseInteger<int>(digits);
+    return number && *number >= 0 ? *number : -1;
 }
 
 void ItemList::describe(Registry& registry) {

@@ -1,10 +1,10 @@
 #include "puzzles/gimmick_action.h"
 
-#include <charconv>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "base/numbers.h"
 #include "items/hint_marker.h"
 #include "progress/keys.h"
 #include "progress/progress.h"
@@ -98,8 +98,9 @@ constexpr const char* kDialPrefix = "ButtonUB (";
 std::string dialName(int index) { return kDialPrefix + std::to_string(index) + ")"; }
 
 bool parseDecimal(const std::string& text, int32_t& value) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc{} && end == text.data() + text.size() && !text.empty();
+    auto n = parseInteger<int32_t>(text);
+    if (n) value = *n;
+    return n.has_value();
 }
 
 }  // namespace

@@ -34,10 +34,9 @@ void appendObject(std::string& out, const Object& o) {
     // Where it lies on screen, in pixels from the top-left, as a tap there would find it.
     if (const Scene* scene = o.scene()) {
         const Rect r = o.layoutRect();
-        const float k = scene->scale();
-        out += ",\"screenRect\":[" + json::number(r.x * k) + "," +
-               json::number(static_cast<float>(scene->screenHeight()) - (r.y + r.h) * k) + "," + json::number(r.w * k) +
-               "," + json::number(r.h * k) + "]";
+        const Vec2 topLeft = scene->toScreen({r.x, r.y + r.h});
+        out += ",\"screenRect\":[" + json::number(topLeft.x) + "," + json::number(topLeft.y) + "," +
+               json::number(r.w * scene->scale()) + "," + json::number(r.h * scene->scale()) + "]";
     }
     if (o.button()) {
         out += ",\"bindings\":[";

@@ -1,15 +1,15 @@
 #include "qa/script.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
 
-#include "qa/dump.h"
-#include "engine/engine.h"
 #include "base/json.h"
+#include "base/numbers.h"
+#include "engine/engine.h"
+#include "qa/dump.h"
 
 namespace wr {
 
@@ -31,8 +31,9 @@ bool toDouble(const std::string& text, double& value) {
 }
 
 bool toInt(const std::string& text, long& value) {
-    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc{} && p == text.data() + text.size();
+    auto n = parseInteger<long>(text);
+    if (n) value = *n;
+    return n.has_value();
 }
 
 std::string unescapeLineBreaks(const std::string& s) {
@@ -112,9 +113,8 @@ Component* theComponent(Engine& engine, const std::string& type, std::string& wh
 
 // The centre of an object on screen, in pixels from the top-left, where a tap lands.
 std::pair<float, float> centreOf(const Object& o) {
-    const Scene* scene = o.scene();
-    const Rect r = o.layoutRect();
-    return {(r.x + r.w / 2) * scene->scale(), static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale()};
+    const Vec2 at = o.scene()->screenCentre(o.layoutRect());
+    return {at.x, at.y};
 }
 
 // The pointer down at X, Y, held for SECONDS of clock time (at least the frame of the

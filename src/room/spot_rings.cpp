@@ -44,8 +44,8 @@ void SpotRings::longPressed(float px, float py) {
     Object* view = objView.get();
     if (!view || !view->shownInScene()) return;
     const Scene& scene = *view->scene();
-    const float lx = px / scene.scale(), ly = (static_cast<float>(scene.screenHeight()) - py) / scene.scale();
-    if (!view->layoutRect().contains(lx, ly)) return;
+    const Vec2 at = scene.toLayout({px, py});
+    if (!view->layoutRect().contains(at.x, at.y)) return;
     ShowSpots();
 }
 
@@ -68,9 +68,8 @@ bool SpotRings::reachable(const Object& spot, const Rect& area) const {
     const Scene& scene = *spot.scene();
     for (float fy : kSamples) {
         for (float fx : kSamples) {
-            const float lx = visible->x + fx * visible->w, ly = visible->y + fy * visible->h;
-            const float px = lx * scene.scale(), py = static_cast<float>(scene.screenHeight()) - ly * scene.scale();
-            if (engine().hitTest(px, py) == &spot) return true;
+            const Vec2 at = scene.toScreen({visible->x + fx * visible->w, visible->y + fy * visible->h});
+            if (engine().hitTest(at.x, at.y) == &spot) return true;
         }
     }
     return false;

@@ -98,10 +98,8 @@ void GameKeys::pressIfReachable(const ObjectRef& button) {
     Object* b = button.get();
     if (!b || !b->shownInScene() || !b->scene()) return;
     const Scene& scene = *b->scene();
-    const Rect r = b->layoutRect();
-    const float px = (r.x + r.w / 2) * scene.scale();
-    const float py = static_cast<float>(scene.screenHeight()) - (r.y + r.h / 2) * scene.scale();
-    if (engine().hitTest(px, py) == b) engine().press(*b);
+    const Vec2 at = scene.screenCentre(b->layoutRect());
+    if (engine().hitTest(at.x, at.y) == b) engine().press(*b);
 }
 
 }  // namespace wr

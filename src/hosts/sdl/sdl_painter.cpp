@@ -60,10 +60,9 @@ SurfacePtr toArgb(SDL_Surface* s) { return SurfacePtr(SDL_ConvertSurfaceFormat(s
 SDL_Rect pixelRect(const Object& object, const Scene& scene) {
     constexpr float kFar = 1 << 24;
     const Rect r = object.layoutRect();
-    const float k = scene.scale();
-    const float screenHeight = static_cast<float>(scene.screenHeight());
-    const float xs[2] = {r.x * k, (r.x + r.w) * k};
-    const float ys[2] = {screenHeight - (r.y + r.h) * k, screenHeight - r.y * k};
+    const Vec2 topLeft = scene.toScreen({r.x, r.y + r.h}), bottomRight = scene.toScreen({r.x + r.w, r.y});
+    const float xs[2] = {topLeft.x, bottomRight.x};
+    const float ys[2] = {topLeft.y, bottomRight.y};
     for (float v : {xs[0], xs[1], ys[0], ys[1]})
         if (std::isnan(v)) return SDL_Rect{0, 0, 0, 0};
     auto edge = [&](float v) { return std::lround(std::clamp(v, -kFar, kFar)); };

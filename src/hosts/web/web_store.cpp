@@ -1,11 +1,11 @@
 #include "hosts/web/web_store.h"
 
-#include <charconv>
 #include <limits>
 #include <string_view>
 #include <vector>
 
 #include "base/json.h"
+#include "base/numbers.h"
 
 namespace wr {
 
@@ -238,8 +238,9 @@ private:
 };
 
 bool wholeNumber(const std::string& text, long long& out) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc{} && end == text.data() + text.size();
+    auto n = parseInteger<long long>(text);
+    if (n) out = *n;
+    return n.has_value();
 }
 
 }  // namespace

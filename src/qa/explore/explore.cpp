@@ -378,15 +378,11 @@ bool Explorer::reaches(int object) {
     const Object& target = *layout_.objects[size_t(object)];
     if (!target.takesTaps() || !target.scene()) return false;
     const Scene* scene = target.scene();
-    const Rect r = rects_[size_t(object)];
     // The pixel the script's tap hits, back in layout units as the hit test reads it.
-    const float px = (r.x + r.w / 2) * scene->scale();
-    const float py = static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale();
+    const Vec2 pixel = scene->screenCentre(rects_[size_t(object)]);
     for (const Hit& h : hits_) {
         const Object& o = *layout_.objects[size_t(h.object)];
-        const Scene* s = o.scene();
-        const float lx = px / s->scale();
-        const float ly = (static_cast<float>(s->screenHeight()) - py) / s->scale();
+        const auto [lx, ly] = o.scene()->toLayout(pixel);
         if (!h.rect.contains(lx, ly)) continue;
         bool clipped = false;
         for (const Object* p = o.parent(); p && !clipped; p = p->parent()) {
@@ -406,10 +402,8 @@ bool Explorer::tappable(int object) const {
     if (!o.shownInScene() || !o.takesTaps() || o.removed()) return false;
     const Scene* scene = o.scene();
     if (!scene) return false;
-    const Rect r = o.layoutRect();
-    const float x = (r.x + r.w / 2) * scene->scale();
-    const float y = static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale();
-    return engine_.hitTest(x, y) == &o;
+    const Vec2 at = scene->screenCentre(o.layoutRect());
+    return engine_.hitTest(at.x, at.y) == &o;
 }
 
 std::string Explorer::hintShown() const {
@@ -423,12 +417,9 @@ std::string Explorer::tapLine(int object) const {
     // The script's tap finds the first shown object of that name; where another one comes
     // first, tap the pixel instead.
     if (engine_.findShown(o.name()) == &o) return "tap " + quoteWord(o.name());
-    const Rect r = o.layoutRect();
-    const Scene* scene = o.scene();
-    const float x = (r.x + r.w / 2) * scene->scale();
-    const float y = static_cast<float>(scene->screenHeight()) - (r.y + r.h / 2) * scene->scale();
+    const Vec2 at = o.scene()->screenCentre(o.layoutRect());
     std::ostringstream out;
-    out << "tapat " << x << " " << y << "  # " << o.name();
+    out << "tapat " << at.x << " " << at.y << "  # " << o.name();
     return out.str();
 }
 
