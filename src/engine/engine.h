@@ -30,6 +30,9 @@ using SceneFactory = std::function<std::unique_ptr<Scene>(const std::string& nam
 
 class Engine {
 public:
+    // A call due at t fires in the frame whose clock reads t, whatever the rounding of t.
+    static constexpr double kDueSlack = 1e-9;
+
     Engine(const Registry& registry, Services services);
     ~Engine();
     Engine(const Engine&) = delete;
@@ -154,6 +157,7 @@ private:
     void flushRemovals();
     void runBinding(Object& button, const Binding& binding);
     void runKeys();
+    void runTaps();
     void runLongPress();
     std::vector<Component*> liveComponents(bool startedOnly) const;
 
