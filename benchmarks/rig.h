@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "sim/ad_overlay.h"
-#include "scenefile/assets.h"
-#include "hosts/sdl/sdl_host.h"
 #include "engine/engine.h"
-#include "sim/memory_services.h"
 #include "engine/registry.h"
+#include "hosts/sdl/sdl_host.h"
+#include "scenefile/assets.h"
 #include "scenefile/scene_loader.h"
+#include "sim/ad_overlay.h"
+#include "sim/memory_services.h"
 #include "sim/sim_ads.h"
 
 namespace wr::bench {

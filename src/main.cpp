@@ -2,12 +2,12 @@
 
 #include <iostream>
 
-#include "game/components.h"
-#include "game/explore_rules.h"
-#include "hosts/desktop/app.h"
 #include "app/explore_run.h"
 #include "app/options.h"
 #include "app/version.h"
+#include "game/components.h"
+#include "game/explore_rules.h"
+#include "hosts/desktop/app.h"
 #include "sim/ad_overlay.h"
 
 int main(int argc, char** argv) {

@@ -4,12 +4,12 @@
 #include <iostream>
 
 #include "engine/ads.h"
-#include "scenefile/assets.h"
 #include "engine/engine.h"
 #include "qa/explore/explore_chart.h"
 #include "qa/explore/explore_log.h"
-#include "sim/memory_services.h"
+#include "scenefile/assets.h"
 #include "scenefile/scene_loader.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 

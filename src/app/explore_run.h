@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "qa/explore/explore.h"
 #include "app/options.h"
 #include "engine/registry.h"
+#include "qa/explore/explore.h"
 
 namespace wr {
 

@@ -57,20 +57,10 @@ void Animator::enter(const std::string& name) {
     started_ = false;
 }
 
-bool Animator::playsOn() const {
+bool Animator::changesOnItsOwn() const {
     const AnimState* s = state(current_);
     if (!s) return false;
     if (!ended_ && !s->clip.loop) return true;
-    for (auto& t : transitions)
-        if ((t.from == current_ || t.from == "*") && t.to != current_ && getBool(t.when)) return true;
-    return false;
-}
-
-bool Animator::running() const {
-    const AnimState* s = state(current_);
-    if (!s) return false;
-    if (!ended_) return true;
-    // A held last frame still counts while a transition may fire.
     for (auto& t : transitions)
         if ((t.from == current_ || t.from == "*") && t.to != current_ && getBool(t.when)) return true;
     return false;

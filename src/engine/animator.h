@@ -64,10 +64,9 @@ public:
     void reset();
     // Advances by DT seconds, applies the clip to OBJECT and returns the events that fell due.
     std::vector<std::string> advance(Object& object, float dt);
-    bool running() const;
     // Whether it changes by itself from here: a clip that has not reached its end and
     // does not loop, or a transition whose parameter is set.
-    bool playsOn() const;
+    bool changesOnItsOwn() const;
 
     const AnimState* state(const std::string& name) const;
 

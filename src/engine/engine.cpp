@@ -8,7 +8,11 @@
 namespace wr {
 
 namespace {
-constexpr int kLifecycleRounds = 16;
+// A start hook may show objects whose components must then be created and started in
+// the same frame, and theirs may show more: each round takes one such step. The game's
+// scenes need two or three; the bound stops a pair of hooks that show each other forever
+// from hanging the frame (what is left waits for the next frame).
+constexpr int kMaxLifecycleRounds = 16;
 
 void collectComponents(const Scene& scene, std::vector<Component*>& out) {
     const auto& all = scene.components();
@@ -32,6 +36,7 @@ Engine::~Engine() {
 
 void Engine::adopt(Scene& scene) {
     scene.engine_ = this;
+    scene.services_ = &services_;
     for (Object* o : scene.objects())
         for (auto& c : o->components()) c->engine_ = this;
     scene.setScreen(screen_.width, screen_.height, frame_);
@@ -163,7 +168,7 @@ void Engine::frame(double dt) {
 }
 
 void Engine::runLifecycle() {
-    for (int round = 0; round < kLifecycleRounds; ++round) {
+    for (int round = 0; round < kMaxLifecycleRounds; ++round) {
         bool any = false;
         for (Component* c : components()) {
             if (!c->created_ && c->object().shownInScene()) {
@@ -269,7 +274,7 @@ std::vector<Object*> Engine::runningAnimations() const {
             if (Animator* a = o->animator(); a && o->shownInScene()) {
                 // One that has just come on screen starts its default clip in the next frame.
                 const AnimState* first = a->wasShown ? nullptr : a->state(a->defaultState);
-                if (a->playsOn() || (first && !first->clip.loop)) out.push_back(o);
+                if (a->changesOnItsOwn() || (first && !first->clip.loop)) out.push_back(o);
             }
     };
     if (scene_) collect(*scene_);

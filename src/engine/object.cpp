@@ -4,7 +4,6 @@
 
 #include "engine/animator.h"
 #include "engine/component.h"
-#include "engine/engine.h"
 #include "engine/scene.h"
 
 namespace wr {
@@ -45,8 +44,8 @@ void ObjectRef::setAlpha(float alpha) const {
 }
 void ObjectRef::playOneShot(const SoundClip& clip) const {
     auto o = lock();
-    if (!o || !o->hasSoundSource() || clip.empty() || !o->scene() || !o->scene()->engine()) return;
-    if (auto* audio = o->scene()->engine()->services().audio) audio->playOneShot(clip.name);
+    if (!o || !o->hasSoundSource() || clip.empty() || !o->scene() || !o->scene()->services()) return;
+    if (auto* audio = o->scene()->services()->audio) audio->playOneShot(clip.name);
 }
 Animator* ObjectRef::animator() const {
     auto o = lock();

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/animator.h"
 #include "base/types.h"
+#include "engine/animator.h"
 
 namespace wr {
 

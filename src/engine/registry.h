@@ -18,10 +18,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/types.h"
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/routine.h"
-#include "base/types.h"
 
 namespace wr {
 

@@ -8,13 +8,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/object.h"
 #include "base/types.h"
+#include "engine/object.h"
 
 namespace wr {
 
 class Engine;
 class Registry;
+struct Services;
 
 class Scene {
 public:
@@ -27,6 +28,9 @@ public:
     Object& root() { return *root_; }
     const Object& root() const { return *root_; }
     Engine* engine() const { return engine_; }
+    // The services of the engine that runs the scene (none before it does): an object
+    // plays its sounds through them without reaching for the engine itself.
+    const Services* services() const { return services_; }
 
     // Creates an object under PARENT (the root when null) and returns it.
     Object& create(const std::string& name, Object* parent = nullptr);
@@ -84,6 +88,7 @@ private:
     std::string name_;
     std::shared_ptr<Object> root_;
     Engine* engine_ = nullptr;
+    const Services* services_ = nullptr;
     std::unordered_map<std::string, std::vector<Object*>> byName_;
     mutable std::vector<Object*> order_;
     mutable std::vector<Component*> componentOrder_;

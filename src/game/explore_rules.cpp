@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <map>
 
+#include "engine/engine.h"
 #include "items/item_action.h"
 #include "items/item_tables.h"
-#include "qa/dump.h"
-#include "engine/engine.h"
 #include "progress/keys.h"
 #include "puzzles/gimmick_action.h"
+#include "qa/dump.h"
 #include "scenes/scene_names.h"
 
 namespace wr {

@@ -6,16 +6,16 @@
 namespace wr {
 
 namespace {
-// strHint01 ... strHint32, each bound to its slot of the text table.
-template <size_t N>
+// strHint01 ... strHint32, each bound to its slot of the text table. The registry keeps
+// the field names as given: they live as long as the program.
 void hintTexts(TypeBuilder<HintAction>& b) {
     static const std::array<std::string, HintAction::kHints> names = [] {
         std::array<std::string, HintAction::kHints> n;
         for (int i = 0; i < HintAction::kHints; ++i) n[size_t(i)] = (i < 9 ? "strHint0" : "strHint") + std::to_string(i + 1);
         return n;
     }();
-    b.fieldAt(names[N].c_str(), [](HintAction& h) -> std::string& { return h.strHint[N]; }, "the text of a hint");
-    if constexpr (N + 1 < HintAction::kHints) hintTexts<N + 1>(b);
+    for (size_t i = 0; i < names.size(); ++i)
+        b.fieldAt(names[i].c_str(), [i](HintAction& h) -> std::string& { return h.strHint[i]; }, "the text of a hint");
 }
 }  // namespace
 
@@ -25,7 +25,7 @@ void registerHints(Registry& registry) {
         .field("objPanelHintStr", &HintAction::objPanelHintStr, "the panel that shows a hint's text")
         .field("objTextHint", &HintAction::objTextHint, "receives the chosen hint's text")
         .field("objTextMesse", &HintAction::objTextMesse, "the prompt message of the hint panel");
-    hintTexts<0>(hints);
+    hintTexts(hints);
     hints.op("HintOpen", &HintAction::HintOpen, "shows the hint panel")
         .op("HintClose", &HintAction::HintClose, "hides both panels and puts the prompt back")
         .op("HintPlay", &HintAction::HintPlay, "loads hint N+1's text and asks for the video")

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "engine/engine.h"
 #include "base/json.h"
+#include "engine/engine.h"
 
 namespace wr {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "scenefile/assets.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
+#include "scenefile/assets.h"
 
 namespace wr {
 

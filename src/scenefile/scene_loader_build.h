@@ -22,11 +22,11 @@
 #include <vector>
 
 #include "engine/animator.h"
-#include "scenefile/assets.h"
 #include "engine/bindings.h"
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/scene.h"
+#include "scenefile/assets.h"
 #include "scenefile/scene_loader.h"
 
 namespace wr::scene_file {

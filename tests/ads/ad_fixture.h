@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "ads/register.h"
-#include "hints/register.h"
 #include "engine/engine.h"
+#include "hints/register.h"
 #include "sim/memory_services.h"
 #include "sim/sim_ads.h"
 

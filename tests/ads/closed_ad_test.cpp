@@ -7,9 +7,9 @@
 
 #include "ads/ad_inter_management.h"
 #include "ads/register.h"
+#include "engine/engine.h"
 #include "hints/ad_reward_management.h"
 #include "hints/register.h"
-#include "engine/engine.h"
 #include "sim/memory_services.h"
 
 namespace wr {

@@ -13,9 +13,9 @@
 
 #include "alternate/ani_change.h"
 #include "alternate/load_action.h"
+#include "engine/engine.h"
 #include "items/item_list.h"
 #include "scenefile/assets.h"
-#include "engine/engine.h"
 #include "sim/memory_services.h"
 
 namespace wr::test {

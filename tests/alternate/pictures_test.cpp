@@ -11,9 +11,9 @@
 
 #include "alternate/register.h"
 #include "items/register.h"
+#include "progress/keys.h"
 #include "scenefile/assets.h"
 #include "scenefile/scene_loader.h"
-#include "progress/keys.h"
 
 namespace wr::test {
 namespace {

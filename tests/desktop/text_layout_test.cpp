@@ -10,13 +10,13 @@
 #include <map>
 #include <sstream>
 
+#include "../support/component_fields.h"
+#include "engine/engine.h"
 #include "game/components.h"
 #include "hints/hint_action.h"
-#include "engine/engine.h"
-#include "scenefile/assets.h"
 #include "hosts/sdl/sdl_text_layout.h"
+#include "scenefile/assets.h"
 #include "scenefile/scene_loader.h"
-#include "../support/component_fields.h"
 
 namespace wr {
 namespace {

@@ -10,8 +10,8 @@
 
 #include <unistd.h>
 
-#include "sim/memory_services.h"
 #include "raster/raster_cache.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
-#include "sim/memory_services.h"
 #include "engine/scene.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

@@ -5,16 +5,16 @@
 
 #include <algorithm>
 
+#include "engine/engine.h"
+#include "engine/snapshot.h"
 #include "game/components.h"
 #include "game/explore_rules.h"
-#include "scenefile/assets.h"
 #include "qa/dump.h"
-#include "engine/engine.h"
 #include "qa/explore/explore.h"
 #include "qa/explore/explore_log.h"
-#include "sim/memory_services.h"
+#include "scenefile/assets.h"
 #include "scenefile/scene_loader.h"
-#include "engine/snapshot.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

@@ -13,13 +13,13 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/engine.h"
 #include "faults_support.h"
 #include "game/components.h"
-#include "scenefile/assets.h"
 #include "hosts/desktop/sqlite_store.h"
-#include "engine/engine.h"
-#include "sim/memory_services.h"
+#include "scenefile/assets.h"
 #include "scenefile/scene_loader.h"
+#include "sim/memory_services.h"
 
 namespace wr::faults {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "sim/memory_services.h"
 #include "../support/component_fields.h"
+#include "engine/engine.h"
 #include "scenes/register.h"
+#include "sim/memory_services.h"
 
 namespace wr::testing {
 

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "../support/memory_scene_files.h"
-#include "game/components.h"
-#include "scenefile/assets.h"
-#include "hosts/sdl/sdl_host.h"
 #include "engine/engine.h"
-#include "sim/memory_services.h"
+#include "game/components.h"
+#include "hosts/sdl/sdl_host.h"
+#include "scenefile/assets.h"
 #include "scenefile/scene_loader.h"
+#include "sim/memory_services.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <sstream>
 #include <string>
 
-#include "scenefile/assets.h"
-#include "qa/dump.h"
 #include "engine/engine.h"
-#include "sim/memory_services.h"
 #include "engine/registry.h"
-#include "scenefile/scene_loader.h"
+#include "qa/dump.h"
 #include "qa/script.h"
+#include "scenefile/assets.h"
+#include "scenefile/scene_loader.h"
+#include "sim/memory_services.h"
 
 namespace {
 

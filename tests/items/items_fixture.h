@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "items/item_action.h"
 #include "items/item_info_action.h"
 #include "items/item_list.h"
-#include "engine/engine.h"
 #include "sim/memory_services.h"
 
 namespace wr::test {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "items/register.h"
 #include "engine/registry.h"
+#include "items/register.h"
 
 namespace wr {
 namespace {

@@ -1,8 +1,8 @@
 // Good scene files: the tree, its parts, components with their fields, bindings that
 // run, animators; and the shared TestScene played through an engine.
 
-#include "loader_fixture.h"
 #include "engine/engine.h"
+#include "loader_fixture.h"
 #include "sim/memory_services.h"
 
 namespace wr::testing {

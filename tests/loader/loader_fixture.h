@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "scenefile/assets.h"
 #include "engine/registry.h"
+#include "scenefile/assets.h"
 #include "scenefile/scene_loader.h"
 
 namespace wr::testing {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "sim/memory_services.h"
 #include "puzzles/register.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

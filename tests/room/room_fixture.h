@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine.h"
-#include "sim/memory_services.h"
-#include "room/register.h"
 #include "../support/component_fields.h"
+#include "engine/engine.h"
+#include "room/register.h"
+#include "sim/memory_services.h"
 
 namespace wr::testing {
 

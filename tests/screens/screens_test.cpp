@@ -13,11 +13,11 @@
 
 #include <unistd.h>
 
+#include "engine/engine.h"
 #include "game/components.h"
 #include "hosts/sdl/sdl_host.h"
-#include "engine/engine.h"
-#include "sim/memory_services.h"
 #include "scenefile/scene_loader.h"
+#include "sim/memory_services.h"
 
 #include "../support/host_shots.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/components.h"
 #include "engine/engine.h"
-#include "sim/memory_services.h"
+#include "game/components.h"
 #include "scenefile/scene_loader.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <sstream>
 
-#include "qa/dump.h"
 #include "engine/engine.h"
-#include "sim/memory_services.h"
+#include "qa/dump.h"
 #include "qa/script.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

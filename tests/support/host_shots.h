@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "hosts/sdl/sdl_host.h"
 #include "engine/engine.h"
+#include "hosts/sdl/sdl_host.h"
 
 namespace wr::testing {
 

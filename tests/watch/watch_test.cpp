@@ -8,13 +8,13 @@
 #include <fstream>
 #include <thread>
 
-#include "game/components.h"
-#include "scenefile/assets.h"
-#include "hosts/desktop/file_watch.h"
 #include "engine/engine.h"
-#include "sim/memory_services.h"
+#include "game/components.h"
+#include "hosts/desktop/file_watch.h"
+#include "scenefile/assets.h"
 #include "scenefile/scene_loader.h"
 #include "scenefile/scene_reload.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

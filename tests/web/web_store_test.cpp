@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/memory_services.h"
 #include "hosts/web/web_store.h"
+#include "sim/memory_services.h"
 
 namespace wr {
 namespace {

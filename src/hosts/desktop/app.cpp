@@ -5,18 +5,18 @@
 #include <filesystem>
 #include <iostream>
 
-#include "sim/ad_overlay.h"
-#include "scenefile/assets.h"
+#include "engine/engine.h"
 #include "hosts/desktop/desktop_services.h"
 #include "hosts/desktop/file_settings.h"
 #include "hosts/desktop/file_watch.h"
-#include "hosts/sdl/sdl_host.h"
 #include "hosts/desktop/sqlite_store.h"
-#include "engine/engine.h"
-#include "scenefile/scene_loader.h"
-#include "scenefile/scene_reload.h"
+#include "hosts/sdl/sdl_host.h"
 #include "qa/ad_commands.h"
 #include "qa/script.h"
+#include "scenefile/assets.h"
+#include "scenefile/scene_loader.h"
+#include "scenefile/scene_reload.h"
+#include "sim/ad_overlay.h"
 #include "sim/sim_ads.h"
 
 #ifndef WR_SOURCE_ASSETS

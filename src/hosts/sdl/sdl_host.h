@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "scenefile/assets.h"
-#include "hosts/sdl/sdl_painter.h"
 #include "engine/engine.h"
 #include "engine/services.h"
+#include "hosts/sdl/sdl_painter.h"
+#include "scenefile/assets.h"
 
 namespace wr {
 

@@ -13,8 +13,8 @@
 #include <set>
 #include <tuple>
 
-#include "hosts/sdl/sdl_painter.h"
 #include "base/file_bytes.h"
+#include "hosts/sdl/sdl_painter.h"
 
 namespace wr {
 

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "scenefile/assets.h"
-#include "hosts/sdl/sdl_text_layout.h"
 #include "engine/engine.h"
-#include "raster/raster_cache.h"
 #include "engine/services.h"
+#include "hosts/sdl/sdl_text_layout.h"
+#include "raster/raster_cache.h"
+#include "scenefile/assets.h"
 
 struct SDL_Renderer;
 

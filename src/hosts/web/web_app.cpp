@@ -18,20 +18,20 @@
 #include <sstream>
 #include <utility>
 
-#include "game/components.h"
-#include "sim/ad_overlay.h"
-#include "scenefile/assets.h"
-#include "hosts/sdl/sdl_host.h"
-#include "engine/engine.h"
-#include "base/json.h"
 #include "app/options.h"
-#include "scenefile/scene_loader.h"
-#include "qa/ad_commands.h"
-#include "qa/script.h"
-#include "sim/sim_ads.h"
+#include "base/json.h"
 #include "base/utc_text.h"
+#include "engine/engine.h"
+#include "game/components.h"
+#include "hosts/sdl/sdl_host.h"
 #include "hosts/web/web_raster_storage.h"
 #include "hosts/web/web_store.h"
+#include "qa/ad_commands.h"
+#include "qa/script.h"
+#include "scenefile/assets.h"
+#include "scenefile/scene_loader.h"
+#include "sim/ad_overlay.h"
+#include "sim/sim_ads.h"
 
 // The page's side of each service. Every call is wrapped so that a refusal of the
 // browser (storage switched off, a blocked pop-up) comes back as an answer, never as

@@ -13,11 +13,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "qa/dump.h"
-#include "engine/engine.h"
-#include "qa/explore/explore_log.h"
 #include "base/json.h"
+#include "engine/engine.h"
 #include "engine/snapshot.h"
+#include "qa/dump.h"
+#include "qa/explore/explore_log.h"
 
 namespace wr {
 
