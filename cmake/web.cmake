@@ -21,15 +21,17 @@ add_custom_target(web_fonts DEPENDS ${web_fonts})
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set(font_dir /usr/share/fonts/truetype/bizud-gothic)
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-# The SDL host's line breaking: libunibreak's where its source could be had.
+# The SDL host as the browser takes it: screenshots through SDL_image's PNG writer (no
+# libpng here), and line breaking by libunibreak only where its source could be had.
+get_target_property(sdl_sources wr_host_sdl SOURCES)
+list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/png_file.cpp)
 if(NOT WR_WEB_UNIBREAK)
   message(WARNING "no libunibreak among the web libraries (its Debian source could not be fetched); "
                   "the browser build breaks lines with src/hosts/web/web_text_layout.cpp")
-  get_target_property(sdl_sources wr_host_sdl SOURCES)
   list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/sdl_text_layout.cpp)
-  set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
   set(web_text_layout src/hosts/web/web_text_layout.cpp)
 endif()
+set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
 add_executable(witchroom src/hosts/web/web_app.cpp src/hosts/web/web_store.cpp src/hosts/web/web_raster_storage.cpp
                ${web_text_layout})
 add_dependencies(witchroom web_fonts)
