@@ -39,13 +39,15 @@ wr_view(witchroom ${WR_BELOW_QA} qa app hosts/sdl hosts/web game ${WR_GAME_FOLDE
 target_link_libraries(witchroom PRIVATE wr_game wr_host_sdl wr_sdl)
 set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SITE}
                       LINK_DEPENDS "${web_assets};${web_fonts}")
-target_link_options(witchroom PRIVATE
+# The link settings the game and the start-up floor (benchmarks/web_floor_start.cpp) share.
+set(WR_WEB_LINK
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   # SDL's own browser code calls these two of emscripten's helpers (read from a file:
   # their names start with '$', which no shell may see).
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json)
+target_link_options(witchroom PRIVATE ${WR_WEB_LINK}
+  -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Regular.ttf@${font_dir}/BIZUDGothic-Regular.ttf"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf@${font_dir}/BIZUDGothic-Bold.ttf")
@@ -56,3 +58,17 @@ add_custom_target(web_page ALL
   COMMAND ${WR_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web-page --page ${CMAKE_SOURCE_DIR}/web --site ${WR_WEB_SITE}
   DEPENDS witchroom
   COMMENT "Stamping the page and its service worker")
+
+# The browser's start-up floor for tests/web/bench.mjs: a site of its own in build/web/floor/
+# with the bold font and the title's backdrop, linked as the game is.
+set(WR_WEB_FLOOR ${CMAKE_BINARY_DIR}/floor)
+add_executable(wr_floor_web benchmarks/web_floor_start.cpp)
+add_dependencies(wr_floor_web web_fonts)
+target_link_libraries(wr_floor_web PRIVATE wr_sdl)
+set_target_properties(wr_floor_web PROPERTIES OUTPUT_NAME floor RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_FLOOR}
+                      LINK_DEPENDS "${CMAKE_SOURCE_DIR}/assets/sprites/title/title_room.svg;${web_fonts}")
+target_link_options(wr_floor_web PRIVATE ${WR_WEB_LINK} -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets/sprites/title/title_room.svg@/assets/title_room.svg"
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf@${font_dir}/BIZUDGothic-Bold.ttf")
+add_custom_command(TARGET wr_floor_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/benchmarks/web_floor/index.html ${WR_WEB_FLOOR}/index.html)

@@ -1,39 +1,68 @@
 // The browser version's figures for ./bench (not a test): prints one key=value line.
-//   transfer_bytes    every file of a first visit, gzip-compressed as the server sends them
-//   start_ms          navigation to the first title frame, median of RUNS first visits
-//   start_4x_ms       the same with the CPU throttled 4x (a mid-range phone)
+//   transfer_bytes    every file of the game as the server sends it (the best encoding it offers chromium)
+//   title_bytes       what a first visit has received when the title's first frame is on the canvas
+//   floor_bytes       the same for the start-up floor
+//   start_ms          navigation to the first title frame, median of RUNS cold first visits
+//   floor_ms          the same for the start-up floor (benchmarks/web_floor_start.cpp)
+//   start_4x_ms       start_ms with the CPU throttled 4x (a mid-range phone); floor_4x_ms likewise
+//   start_ratio, start_4x_ratio   the median of each round's game / floor
 //   second_ms         the same on a second visit (the page reloaded: pictures from IndexedDB)
 //   second_4x_ms      a second visit with the CPU throttled 4x
 //   slide_frame_ms    the longest frame of the game's own work during wall slides
 //   peak_mib          the largest JavaScript heap plus WebAssembly memory seen on the game scene
-import { readdirSync, readFileSync } from 'node:fs';
+//
+// Visits go in ABBA order (game, floor, floor, game, ...) at each rate, so that a burst of
+// load on a shared machine falls on both sides.
+import { existsSync, readdirSync } from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
-import { gzipSync } from 'node:zlib';
-import { dump, keptPictures, launch, phone, serve, siteDir, touch } from './support.mjs';
+import { dump, keptPictures, launch, serve, siteDir, touch } from './support.mjs';
 
-const runs = Number(process.env.WR_BENCH_RUNS || 5);
+const runs = Number(process.env.WR_BENCH_RUNS || 7);
+const floorDir = process.env.WR_WEB_FLOOR || path.join(siteDir, '../floor');
+if (!existsSync(path.join(floorDir, 'floor.wasm'))) throw new Error(`no start-up floor in ${floorDir}; build the web preset`);
+// The phone of the floor's measurements: 412 x 915 CSS pixels at 2.625 device pixels each.
+const benchPhone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 
 function median(values) {
   const v = [...values].sort((a, b) => a - b);
   return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
 }
 
-const transfer = readdirSync(siteDir)
-  .filter((name) => name !== 'node-test.log')
-  .reduce((sum, name) => sum + gzipSync(readFileSync(path.join(siteDir, name)), { level: 9 }).length, 0);
+// The bytes of NAME as the server at ADDRESS sends it to a browser that takes brotli and gzip.
+function servedSize(address, name) {
+  return new Promise((resolve, reject) => {
+    http.get(new URL(name, address), { headers: { 'Accept-Encoding': 'br, gzip' } }, (response) => {
+      let size = 0;
+      response.on('data', (chunk) => { size += chunk.length; });
+      response.on('end', () => resolve(size));
+    }).on('error', reject);
+  });
+}
 
 const server = await serve();
+const floorServer = await serve(floorDir);
 const browser = await launch();
 try {
-  async function firstVisit(rate, query = '') {
+  let transfer = 0;
+  for (const name of readdirSync(siteDir).filter((n) => n !== 'node-test.log')) transfer += await servedSize(server.address, name);
+
+  // A cold first visit to ADDRESS in a fresh context (no cache, no storage, no service
+  // worker): the time its first frame is on the canvas and what had come over the network by then.
+  async function firstVisit(address, rate, isFloor, query = '') {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
-    await page.setViewport(phone);
+    await page.setViewport(benchPhone);
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-    await page.goto(server.address + query, { waitUntil: 'load' });
-    const at = await page.evaluate(() => window.witchroom.ready.then(() => window.witchroom.readyAt));
-    return { context, page, cdp, at };
+    await page.goto(address + query, { waitUntil: 'load' });
+    const at = await page.evaluate((floor) => (floor ? window.floor : window.witchroom).ready.then(() => {
+      const readyAt = (floor ? window.floor : window.witchroom).readyAt;
+      const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+      const bytes = entries.filter((e) => e.responseEnd <= readyAt).reduce((sum, e) => sum + e.transferSize, 0);
+      return { readyAt, bytes };
+    }), isFloor);
+    return { context, page, cdp, ...at };
   }
   // A second visit: the page reloaded once the first visit's pictures are in IndexedDB.
   async function secondVisit(visit) {
@@ -41,22 +70,36 @@ try {
     await visit.page.reload({ waitUntil: 'load' });
     return visit.page.evaluate(() => window.witchroom.ready.then(() => window.witchroom.readyAt));
   }
-  const plain = [];
-  const throttled = [];
-  const plainAgain = [];
-  const throttledAgain = [];
-  // Alternating, so that a burst of load on the shared machine falls on both.
+  const figures = {};
+  const list = (key) => (figures[key] ||= []);
   for (let i = 0; i < runs; i++) {
-    for (const [rate, list, again] of [[1, plain, plainAgain], [4, throttled, throttledAgain]]) {
-      const visit = await firstVisit(rate);
-      list.push(visit.at);
-      again.push(await secondVisit(visit));
-      await visit.context.close();
+    for (const rate of [1, 4]) {
+      const suffix = rate === 1 ? '' : '_4x';
+      const order = i % 2 ? ['floor', 'game'] : ['game', 'floor'];
+      const round = {};
+      for (const side of order) {
+        if (side === 'floor') {
+          const visit = await firstVisit(floorServer.address, rate, true);
+          round.floor = visit.readyAt;
+          list('floor' + suffix).push(visit.readyAt);
+          list('floor_bytes').push(visit.bytes);
+          await visit.context.close();
+        } else {
+          const visit = await firstVisit(server.address, rate, false);
+          round.game = visit.readyAt;
+          list('start' + suffix).push(visit.readyAt);
+          list('title_bytes').push(visit.bytes);
+          list('second' + suffix).push(await secondVisit(visit));
+          await visit.context.close();
+        }
+      }
+      list('ratio' + suffix).push(round.game / round.floor);
     }
   }
+  if (process.env.WR_BENCH_VERBOSE) console.error(JSON.stringify(figures));
 
   // Wall slides on a phone-sized canvas, started by a finger on the arrows.
-  const { context, page } = await firstVisit(1, '?save=bench&scene=GameScene');
+  const { context, page } = await firstVisit(server.address, 1, false, '?save=bench&scene=GameScene');
   let peak = 0;
   const sample = async () => {
     const heap = (await page.metrics()).JSHeapUsedSize;
@@ -74,13 +117,17 @@ try {
   }
   if (process.env.WR_BENCH_VERBOSE) console.error('slides', slides, 'page', (await dump(page)).components.find((c) => c.type === 'ChangeAction')?.fields);
   await context.close();
+  const m = (key) => median(figures[key]).toFixed(1);
   // The first slide draws each wall's pictures for the first time; the others show the
   // frames a player sees once the room has been looked round.
-  console.log(`transfer_bytes=${transfer} start_ms=${median(plain).toFixed(1)} start_4x_ms=${median(throttled).toFixed(1)} ` +
-    `second_ms=${median(plainAgain).toFixed(1)} second_4x_ms=${median(throttledAgain).toFixed(1)} ` +
+  console.log(`transfer_bytes=${transfer} title_bytes=${median(figures.title_bytes)} floor_bytes=${median(figures.floor_bytes)} ` +
+    `start_ms=${m('start')} floor_ms=${m('floor')} start_ratio=${median(figures.ratio).toFixed(3)} ` +
+    `start_4x_ms=${m('start_4x')} floor_4x_ms=${m('floor_4x')} start_4x_ratio=${median(figures.ratio_4x).toFixed(3)} ` +
+    `second_ms=${m('second')} second_4x_ms=${m('second_4x')} ` +
     `slide_frame_ms=${Math.max(...slides.slice(4)).toFixed(2)} first_slide_frame_ms=${Math.max(...slides.slice(0, 4)).toFixed(2)} ` +
     `peak_mib=${(peak / 1048576).toFixed(1)}`);
 } finally {
   await browser.close();
   server.close();
+  floorServer.close();
 }
