@@ -58,6 +58,12 @@ add_custom_target(web_page ALL
   COMMAND ${WR_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web-page --page ${CMAKE_SOURCE_DIR}/web --site ${WR_WEB_SITE}
   DEPENDS witchroom
   COMMENT "Stamping the page and its service worker")
+# What scripts/web-serve sends: every file's brotli and gzip forms, made once per content here
+# rather than at a visitor's first request.
+add_custom_target(web_compressed ALL
+  COMMAND ${WR_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web-serve --root ${WR_WEB_SITE} --precompress
+  DEPENDS web_page
+  COMMENT "Compressing the site as the server sends it")
 
 # The browser's start-up floor for tests/web/bench.mjs: a site of its own in build/web/floor/
 # with the bold font and the title's backdrop, linked as the game is.

@@ -25,9 +25,9 @@ export function chromiumPath() {
 }
 
 // The static server of ./play --web, on a port the system picks.
-export async function serve(root = siteDir) {
+export async function serve(root = siteDir, options = []) {
   if (!existsSync(path.join(root, 'index.html'))) throw new Error(`no web build in ${root}`);
-  const child = spawn('/usr/bin/python3', [path.join(sourceDir, 'scripts/web-serve'), '--root', root, '--port', '0'],
+  const child = spawn('/usr/bin/python3', [path.join(sourceDir, 'scripts/web-serve'), '--root', root, '--port', '0', ...options],
     { stdio: ['ignore', 'pipe', 'inherit'] });
   const address = await new Promise((resolve, reject) => {
     let text = '';
