@@ -27,8 +27,10 @@
     longestFrame: () => (window.Module && Module._wr_longest_frame_ms ? Module._wr_longest_frame_ms() : 0),
     // The WebAssembly memory in bytes.
     wasmBytes: () => (window.Module && Module.HEAP8 ? Module.HEAP8.length : 0),
+    // A script may tap はじめる and play on in frames of its own, where no download can
+    // land: its lines wait for the game pack.
     run(line) {
-      return ready.then(() => Module.ccall('wr_run', 'string', ['string'], [String(line)]));
+      return ready.then(() => gamePackWritten).then(() => Module.ccall('wr_run', 'string', ['string'], [String(line)]));
     },
   };
   window.witchroom = api;
@@ -63,15 +65,29 @@
   }
 
   // --- download, with the share done on the bar ------------------------------------
-  const gameFiles = ['witchroom.js', 'witchroom.wasm', 'witchroom.data'];
-  const total = gameFiles.reduce((sum, name) => sum + build.files[name].size, 0);
+  // What the title needs comes first; the game pack (the rest of the assets) streams in
+  // behind the title and is written into the game's files when it arrives.
+  const titleFiles = ['witchroom.js', 'witchroom.wasm', 'witchroom.data'];
+  const gamePackName = 'witchroom-game.data';
   const received = {};
+  let shown = [];  // the files whose share the bar shows now
   let attempt = 0;  // a failed attempt's downloads still running say nothing more
+  let barFrame = 0;
   function progress() {
-    const done = Object.values(received).reduce((a, b) => a + b, 0);
-    const share = Math.min(1, done / total);
+    const total = shown.reduce((sum, name) => sum + build.files[name].size, 0);
+    const done = shown.reduce((sum, name) => sum + (received[name] || 0), 0);
+    const share = total ? Math.min(1, done / total) : 1;
     barFill.style.width = (share * 100).toFixed(1) + '%';
     statusLine.textContent = '読み込み中… ' + Math.floor(share * 100) + '%';
+  }
+  // The bar follows the bytes at most once a frame, however many chunks come in it.
+  function progressSoon() {
+    if (!barFrame) barFrame = requestAnimationFrame(() => { barFrame = 0; progress(); });
+  }
+  // A failure's words stay on the bar's line.
+  function stopBar() {
+    cancelAnimationFrame(barFrame);
+    barFrame = 0;
   }
 
   let compiled = null;  // the game's WebAssembly, compiled while it downloads
@@ -182,37 +198,111 @@
     });
   }
 
-  async function download(name) {
-    const mine = attempt;
+  // NAME's bytes, read straight into one buffer of the size the build stamped. A
+  // WebAssembly file is compiled as it streams in, and COMPILED says so. STALE says when
+  // a retry has taken over.
+  async function download(name, stale = () => false) {
     const response = await fetch(name);
     if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
     if (name.endsWith('.wasm') && WebAssembly.compileStreaming)
       compiled = WebAssembly.compileStreaming(response.clone()).catch(() => null);
-    const parts = [];
+    if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
+    let bytes = new Uint8Array(build.files[name].size);
     let length = 0;
-    if (response.body && response.body.getReader) {
-      const reader = response.body.getReader();
-      for (;;) {
-        const { done, value } = await reader.read();
-        if (done) break;
-        parts.push(value);
-        length += value.length;
-        if (mine !== attempt) throw new Error('an earlier attempt');
-        received[name] = length;
-        progress();
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (stale()) throw new Error('an earlier attempt');
+      if (length + value.length > bytes.length) {  // not this build's file after all: the hash says so later
+        const larger = new Uint8Array(Math.max(bytes.length * 2, length + value.length));
+        larger.set(bytes.subarray(0, length));
+        bytes = larger;
       }
-    } else {
-      const whole = new Uint8Array(await response.arrayBuffer());
-      parts.push(whole);
-      length = whole.length;
+      bytes.set(value, length);
+      length += value.length;
+      received[name] = length;
+      progressSoon();
     }
-    const bytes = new Uint8Array(length);
-    let at = 0;
-    for (const part of parts) { bytes.set(part, at); at += part.length; }
-    if (mine !== attempt) throw new Error('an earlier attempt');
-    received[name] = length;
+    if (stale()) throw new Error('an earlier attempt');
+    return length === bytes.length ? bytes : bytes.slice(0, length);
+  }
+
+  // --- the game pack, behind the title -----------------------------------------------
+  // Until it is in, a mark beside the asset folder tells the title's start to wait (see
+  // TitleAction), and the page shows its bar once the game looks at that mark.
+  const arrivingMark = '/assets.arriving';
+  const gamePack = {
+    bytes: null,
+    failed: false,
+    waiting: false,  // the game has looked at the mark: the player waits
+    arrived: null,   // a promise of the bytes, once fetched
+    written: false,
+  };
+  let resolveWritten;
+  const gamePackWritten = new Promise((resolve) => { resolveWritten = resolve; });
+
+  function fetchGamePack() {
+    gamePack.failed = false;
+    gamePack.arrived = download(gamePackName).then((bytes) => {
+      gamePack.bytes = bytes;
+      if (window.Module && Module.calledRun) writeGamePack();
+      return bytes;
+    }, (e) => {
+      console.error('download:', e);
+      gamePack.failed = true;
+      gamePack.arrived = null;
+      if (gamePack.waiting) showGameWait();
+      throw e;
+    });
+    gamePack.arrived.catch(() => {});
+    return gamePack.arrived;
+  }
+
+  // The pack as scripts/web-packs makes it: "WRPK", the index's length, the index, the bytes.
+  function writeGamePack() {
+    if (gamePack.written || !gamePack.bytes) return;
+    const bytes = gamePack.bytes;
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const indexLength = view.getUint32(4, true);
+    const index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + indexLength)));
+    let at = 8 + indexLength;
+    for (const [file, size] of index) {
+      Module.FS.writeFile(file, bytes.subarray(at, at + size));
+      at += size;
+    }
+    try { Module.FS.unlink(arrivingMark); } catch (e) { /* never made: the pack came first */ }
+    gamePack.written = true;
+    if (gamePack.waiting) loading.style.display = 'none';
+    resolveWritten();
+  }
+
+  // The mark, made before the game starts; the first look the game takes at it shows the bar.
+  function markArriving() {
+    if (gamePack.written) return;
+    Module.FS.writeFile(arrivingMark, '');
+    const node = Module.FS.lookupPath(arrivingMark).node;
+    const getattr = node.node_ops.getattr;
+    node.node_ops = Object.assign({}, node.node_ops, {
+      getattr(n) {
+        if (!gamePack.waiting) { gamePack.waiting = true; showGameWait(); }
+        return getattr.call(this, n);
+      },
+    });
+  }
+
+  function showGameWait() {
+    if (gamePack.written) return;
+    shown = [gamePackName];
+    if (gamePack.failed) {
+      stopBar();
+      fail('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。', true);
+      return;
+    }
+    loading.style.display = 'flex';
+    retry.style.display = 'none';
+    barFill.parentElement.style.display = 'block';
     progress();
-    return bytes;
   }
 
   async function hex(bytes) {
@@ -286,49 +376,68 @@
     if (context && context.state === 'suspended') context.resume();
   }
 
+  // The game's first scene needs the game pack before it starts unless it is the title.
+  const firstScene = params.get('scene');
+  const titleFirst = !firstScene || firstScene === 'TitleScene';
+  let resolveModule;
+  const wasmModule = new Promise((resolve) => { resolveModule = resolve; });
+  let glueStarted = false;
+  let files = null;
+
   async function start() {
+    const mine = ++attempt;
     for (const name of Object.keys(received)) delete received[name];
+    shown = titleFirst ? titleFiles : [...titleFiles, gamePackName];
     loading.style.display = 'flex';
     retry.style.display = 'none';
     barFill.parentElement.style.display = 'block';
     progress();
-    let files;
+    if (!picturesOpened) picturesOpened = openPictures().then((pictures) => (api.pictures = pictures));
+    wakeSound();
     try {
-      const downloads = Promise.all(gameFiles.map(download));
-      if (!picturesOpened) picturesOpened = openPictures();
-      wakeSound();
-      const [js, wasm, data] = await downloads;
-      files = { 'witchroom.js': js, 'witchroom.wasm': wasm, 'witchroom.data': data };
+      const [js, wasm, data] = titleFiles.map((name) => download(name, () => mine !== attempt));
+      const pack = titleFirst ? null : gamePack.arrived || fetchGamePack();
+      // The glue starts as soon as it and the title's package are here, so that it is
+      // ready to instantiate the module the moment the module has compiled.
+      Promise.all([js, data]).then(([jsBytes, dataBytes]) => startGlue(jsBytes, dataBytes), () => {});
+      const [jsBytes, wasmBytes, dataBytes] = await Promise.all([js, wasm, data, pack]);
+      resolveModule(Promise.resolve(compiled).then((module) => module || WebAssembly.compile(wasmBytes)));
+      files = { 'witchroom.js': jsBytes, 'witchroom.wasm': wasmBytes, 'witchroom.data': dataBytes };
     } catch (e) {
       console.error('download:', e);
-      attempt++;
+      if (mine !== attempt) return;
+      attempt++;  // the downloads of this attempt still running say nothing more
+      stopBar();
       fail('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。', true);
       return;
     }
-    statusLine.textContent = '準備中…';
     api.downloadedAt = performance.now();
-    const pictures = await picturesOpened;
-    api.pictures = pictures;
+    if (!api.startedAt) statusLine.textContent = '準備中…';
+  }
+
+  function startGlue(jsBytes, dataBytes) {
+    if (glueStarted) return;
+    glueStarted = true;
     const args = [];
     if (params.get('save')) args.push('--save', params.get('save'));
     if (params.get('ads')) args.push('--ads', params.get('ads'));
-    if (params.get('scene')) args.push('--scene', params.get('scene'));
+    if (firstScene) args.push('--scene', firstScene);
     if (params.get('raster') === 'off') args.push('--no-raster-cache');
     window.Module = {
       canvas,
       SDL2: earlyAudio ? { audioContext: earlyAudio } : {},
-      wrPictures: pictures,
       arguments: args,
-      wasmBinary: files['witchroom.wasm'].buffer,
-      // The module compiled during the download, else compiled now from the bytes.
+      // The module compiled during the download; the raster cache's entries read meanwhile.
       instantiateWasm(imports, done) {
-        Promise.resolve(compiled)
-          .then((module) => module || WebAssembly.compile(files['witchroom.wasm']))
-          .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+        Promise.all([wasmModule, picturesOpened])
+          .then(([module, pictures]) => {
+            Module.wrPictures = pictures;
+            return WebAssembly.instantiate(module, imports).then((instance) => done(instance, module));
+          })
           .catch((e) => Module.onAbort(e));
         return {};
       },
-      getPreloadedPackage: () => files['witchroom.data'].buffer,
+      getPreloadedPackage: () => dataBytes.buffer,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       wrLog(isError, line) {
@@ -352,6 +461,11 @@
         rejectReady(new Error(String(what)));
       },
       preRun: [() => { api.startedAt = performance.now(); }],
+      // After the title's package is in the files and before the game's main.
+      onRuntimeInitialized() {
+        if (gamePack.bytes) writeGamePack();
+        else markArriving();
+      },
       postRun: [() => {
         api.mainDoneAt = performance.now();
         if (!Module._wr_set_safe_insets) return;
@@ -372,12 +486,22 @@
     document.addEventListener('dblclick', (e) => e.preventDefault());
 
     const script = document.createElement('script');
-    script.src = URL.createObjectURL(new Blob([files['witchroom.js']], { type: 'text/javascript' }));
+    script.src = URL.createObjectURL(new Blob([jsBytes], { type: 'text/javascript' }));
     script.onerror = () => fail('ゲームの読み込みに失敗しました。もう一度お試しください。', true);
     document.body.appendChild(script);
-    ready.then(() => { keepForOffline(files).then(registerWorker); }, () => {});
+    // Behind the title: the game pack, then everything of this visit kept for offline play.
+    ready.then(() => {
+      (gamePack.bytes ? Promise.resolve(gamePack.bytes) : gamePack.arrived || fetchGamePack())
+        .then((pack) => keepForOffline({ ...files, [gamePackName]: pack }))
+        .then(registerWorker, () => {});
+    }, () => {});
   }
 
-  retry.addEventListener('click', start);
+  // Before the title a retry loads the game again; behind it, the game pack.
+  retry.addEventListener('click', () => {
+    if (!glueStarted || !window.Module || !Module.calledRun) { start(); return; }
+    fetchGamePack().then(() => keepForOffline({ ...files, [gamePackName]: gamePack.bytes })).then(registerWorker, () => {});
+    showGameWait();
+  });
   start();
 })();

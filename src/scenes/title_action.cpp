@@ -1,5 +1,6 @@
 #include "scenes/title_action.h"
 
+#include <filesystem>
 #include <string>
 
 #include "scenes/scene_names.h"
@@ -35,7 +36,16 @@ void TitleAction::TitleClick() {
     invoke("FadeOn", 1.0);
 }
 
-void TitleAction::FadeOn() { loadScene(scene_names::kGame); }
+// Until the game's files are all there the cover stays up and the fade waits for them (the
+// page shows its bar meanwhile); every later look is as cheap as the first.
+void TitleAction::FadeOn() {
+    std::error_code ec;
+    if (std::filesystem::exists(services().system->assetFolder() + std::string(kArrivingMark), ec)) {
+        invoke("FadeOn", kArrivalPoll);
+        return;
+    }
+    loadScene(scene_names::kGame);
+}
 
 void TitleAction::PrivacyClick() { services().system->openUrl(std::string(kPrivacyUrl)); }
 

@@ -1,7 +1,11 @@
 // The title screen and the in-game menu: the way into the game, the two ways out of it,
 // and what each of them does to the saved progress.
 
+#include <unistd.h>
+
 #include <array>
+#include <filesystem>
+#include <fstream>
 
 #include "flow_fixture.h"
 #include "scenes/progress_reset.h"
@@ -50,6 +54,24 @@ TEST_F(TitleTest, StartTappedTwiceLoadsTheGameSceneOnceAfterOneSecond) {
     frames(3 * kFramesPerSecond);  // the second fade died with the title
     EXPECT_EQ(loads, std::vector<std::string>{"GameScene"});
     EXPECT_EQ(host.audio.played(), (std::vector<std::string>{"se_start", "se_start"}));
+}
+
+TEST_F(TitleTest, StartWaitsBehindTheCoverWhileTheGamesFilesAreArriving) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("wr-title-arriving-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    host.system.folder = (folder / "assets").string();
+    const std::filesystem::path mark = folder / ("assets" + std::string(TitleAction::kArrivingMark));
+    std::ofstream(mark).put('\n');
+    frames(1);
+    engine->press(*startButton);
+    frames(3 * kFramesPerSecond);
+    EXPECT_TRUE(loads.empty()) << "no game scene before its files";
+    EXPECT_TRUE(cover->shown());
+    std::filesystem::remove(mark);
+    frames(int(TitleAction::kArrivalPoll * kFramesPerSecond) + 1);
+    EXPECT_EQ(loads, std::vector<std::string>{"GameScene"});
+    std::filesystem::remove_all(folder);
 }
 
 // Path and query of an https address, or empty strings when it is not one.

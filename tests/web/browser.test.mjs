@@ -156,7 +156,45 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     assert.equal(await run(page, 'expect scene TitleScene'), 'ok');
     assert.equal(await page.evaluate(() => navigator.serviceWorker.controller !== null), true,
       'the page came from the service worker');
+    // The game pack too: the game scene starts.
+    await touch(page, 'btnStart');
+    await until(page, 'expect scene GameScene');
     await page.setOfflineMode(false);
+    await context.close();
+  });
+
+  test('the title needs only its own pack; はじめる waits, with the bar, for the game pack behind it', async () => {
+    const context = await freshContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    await page.setRequestInterception(true);
+    let release;
+    const released = new Promise((resolve) => { release = resolve; });
+    let asked;
+    const askedFor = new Promise((resolve) => { asked = resolve; });
+    page.on('request', (request) => {
+      if (request.url().endsWith('/witchroom-game.data')) {
+        asked();
+        released.then(() => request.continue());
+      } else {
+        request.continue();
+      }
+    });
+    await page.goto(server.address + '?save=stream', { waitUntil: 'load' });
+    await page.evaluate(() => window.witchroom.ready);
+    await askedFor;  // behind the title
+    // witchroom.run waits for the game pack; the game's own entry does not.
+    const now = (line) => page.evaluate((l) => Module.ccall('wr_run', 'string', ['string'], [l]), line);
+    const [x, y, w, h] = objectNamed(JSON.parse(await now('dump -')), 'btnStart').screenRect;
+    await page.touchscreen.tap((x + w / 2) / phone.deviceScaleFactor, (y + h / 2) / phone.deviceScaleFactor);
+    const overlay = () => page.evaluate(() => getComputedStyle(document.getElementById('loading')).display);
+    await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display !== 'none' &&
+      getComputedStyle(document.getElementById('bar')).display !== 'none', { timeout: 20000, polling: 50 });
+    assert.equal(await now('expect scene TitleScene'), 'ok', 'the game scene waits for its files');
+    release();
+    await until(page, 'expect scene GameScene', 20);
+    assert.equal(await overlay(), 'none', 'the bar goes once the pack is in');
+    assert.equal(await run(page, 'expect shown objBtnR'), 'ok');
     await context.close();
   });
 
