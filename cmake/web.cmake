@@ -49,7 +49,7 @@ if(NOT WR_WEB_UNIBREAK)
 endif()
 set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
 add_executable(witchroom src/hosts/web/web_app.cpp src/hosts/web/web_store.cpp src/hosts/web/web_raster_storage.cpp
-               ${web_text_layout})
+               src/hosts/web/web_no_iconv.cpp ${web_text_layout})
 add_dependencies(witchroom web_fonts web_packs)
 wr_view(witchroom ${WR_BELOW_QA} qa app hosts/sdl hosts/web game ${WR_GAME_FOLDERS})
 target_link_libraries(witchroom PRIVATE wr_game wr_host_sdl wr_sdl)
@@ -58,6 +58,9 @@ set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SIT
 # The link settings the game and the start-up floor (benchmarks/web_floor_start.cpp) share.
 set(WR_WEB_LINK
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0
+  # Emscripten would switch on every WebGL extension the browser offers when the context
+  # is made (a good share of the renderer's creation); SDL's renderer uses none of them.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   # SDL's own browser code calls these two of emscripten's helpers (read from a file:
   # their names start with '$', which no shell may see).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json)
