@@ -49,7 +49,9 @@ if(NOT WR_WEB_UNIBREAK)
 endif()
 set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
 add_executable(witchroom src/hosts/web/web_app.cpp src/hosts/web/web_store.cpp src/hosts/web/web_raster_storage.cpp
-               src/hosts/web/web_no_iconv.cpp ${web_text_layout})
+               src/hosts/web/web_no_iconv.cpp src/hosts/web/web_freetype_modules.cpp ${web_text_layout})
+set_source_files_properties(src/hosts/web/web_freetype_modules.cpp PROPERTIES
+                            INCLUDE_DIRECTORIES ${web_sysroot}/include/freetype2)
 add_dependencies(witchroom web_fonts web_packs)
 wr_view(witchroom ${WR_BELOW_QA} qa app hosts/sdl hosts/web game ${WR_GAME_FOLDERS})
 target_link_libraries(witchroom PRIVATE wr_game wr_host_sdl wr_sdl)
