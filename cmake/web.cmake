@@ -19,23 +19,24 @@ add_custom_command(
 add_custom_target(web_fonts DEPENDS ${web_fonts})
 
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
-# The assets in two packs: what the title shows and plays (its scene, the ad network's
-# shared objects, its pictures, the ones the bars and the ads share, its start sound)
-# in the package loaded before the game starts; the rest streams in behind the title
-# (witchroom-game.data, see scripts/web-packs).
+set(font_dir /usr/share/fonts/truetype/bizud-gothic)
+# The game's files in two packs (scripts/web-packs): witchroom.data, written into the
+# game's files before it starts, with what the title shows and plays (its scene, the ad
+# network's shared objects, its pictures, the ones the bars and the ads share, its start
+# sound) and the fonts; witchroom-game.data, the rest, streamed in behind the title.
 set(web_title_assets scenes/TitleScene.toml scenes/common sprites/title sprites/ui sprites/ads sounds/se_start.wav)
-set(web_title_stage ${CMAKE_BINARY_DIR}/title-pack)
-set(web_game_pack ${WR_WEB_SITE}/witchroom-game.data)
+set(web_packs ${WR_WEB_SITE}/witchroom.data ${WR_WEB_SITE}/witchroom-game.data)
 list(TRANSFORM web_title_assets PREPEND --title= OUTPUT_VARIABLE web_title_args)
 add_custom_command(
-  OUTPUT ${web_game_pack} ${web_title_stage}/.made
+  OUTPUT ${web_packs}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WR_WEB_SITE}
   COMMAND ${WR_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web-packs --assets ${CMAKE_SOURCE_DIR}/assets ${web_title_args}
-          --stage ${web_title_stage} --game ${web_game_pack}
-  COMMAND ${CMAKE_COMMAND} -E touch ${web_title_stage}/.made
-  DEPENDS ${web_assets} ${CMAKE_SOURCE_DIR}/scripts/web-packs
-  COMMENT "Packing the title's assets apart from the game's")
-add_custom_target(web_packs DEPENDS ${web_game_pack} ${web_title_stage}/.made)
-set(font_dir /usr/share/fonts/truetype/bizud-gothic)
+          --file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Regular.ttf=${font_dir}/BIZUDGothic-Regular.ttf
+          --file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf=${font_dir}/BIZUDGothic-Bold.ttf
+          --title-pack ${WR_WEB_SITE}/witchroom.data --game-pack ${WR_WEB_SITE}/witchroom-game.data
+  DEPENDS ${web_assets} ${web_fonts} ${CMAKE_SOURCE_DIR}/scripts/web-packs
+  COMMENT "Packing the title's files apart from the game's")
+add_custom_target(web_packs DEPENDS ${web_packs})
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 # The SDL host as the browser takes it: screenshots through SDL_image's PNG writer (no
 # libpng here), and line breaking by libunibreak only where its source could be had.
@@ -52,11 +53,10 @@ add_executable(witchroom src/hosts/web/web_app.cpp src/hosts/web/web_store.cpp s
                src/hosts/web/web_no_iconv.cpp src/hosts/web/web_freetype_modules.cpp ${web_text_layout})
 set_source_files_properties(src/hosts/web/web_freetype_modules.cpp PROPERTIES
                             INCLUDE_DIRECTORIES ${web_sysroot}/include/freetype2)
-add_dependencies(witchroom web_fonts web_packs)
+add_dependencies(witchroom web_packs)  # before the page is stamped with their hashes
 wr_view(witchroom ${WR_BELOW_QA} qa app hosts/sdl hosts/web game ${WR_GAME_FOLDERS})
 target_link_libraries(witchroom PRIVATE wr_game wr_host_sdl wr_sdl)
-set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SITE}
-                      LINK_DEPENDS "${web_title_stage}/.made;${web_fonts}")
+set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SITE})
 # The link settings the game and the start-up floor (benchmarks/web_floor_start.cpp) share.
 set(WR_WEB_LINK
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0
@@ -68,10 +68,8 @@ set(WR_WEB_LINK
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json)
 target_link_options(witchroom PRIVATE ${WR_WEB_LINK}
   -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_malloc,_free
-  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
-  "SHELL:--preload-file ${web_title_stage}/assets@/assets"
-  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Regular.ttf@${font_dir}/BIZUDGothic-Regular.ttf"
-  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf@${font_dir}/BIZUDGothic-Bold.ttf")
+  # The page writes the packs into the files itself (web/witchroom-page.js).
+  -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency)
 
 # The page around it: copied next to the game, then stamped with the version (a hash
 # of every file) that the service worker's cache is named by.

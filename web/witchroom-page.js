@@ -73,6 +73,7 @@
   let shown = [];  // the files whose share the bar shows now
   let attempt = 0;  // a failed attempt's downloads still running say nothing more
   let barFrame = 0;
+  let barHeld = false;  // a failure's words are on the bar's line
   function progress() {
     const total = shown.reduce((sum, name) => sum + build.files[name].size, 0);
     const done = shown.reduce((sum, name) => sum + (received[name] || 0), 0);
@@ -82,10 +83,11 @@
   }
   // The bar follows the bytes at most once a frame, however many chunks come in it.
   function progressSoon() {
-    if (!barFrame) barFrame = requestAnimationFrame(() => { barFrame = 0; progress(); });
+    if (!barFrame && !barHeld) barFrame = requestAnimationFrame(() => { barFrame = 0; progress(); });
   }
-  // A failure's words stay on the bar's line.
-  function stopBar() {
+  // Before a failure is said: what is still downloading no longer moves the bar.
+  function holdBar(held = true) {
+    barHeld = held;
     cancelAnimationFrame(barFrame);
     barFrame = 0;
   }
@@ -204,8 +206,11 @@
   async function download(name, stale = () => false) {
     const response = await fetch(name);
     if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
-    if (name.endsWith('.wasm') && WebAssembly.compileStreaming)
+    if (name.endsWith('.wasm') && WebAssembly.compileStreaming) {
       compiled = WebAssembly.compileStreaming(response.clone()).catch(() => null);
+      // Instantiated the moment it has compiled, not once every download is read.
+      compiled.then((module) => module && resolveModule(module));
+    }
     if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
     let bytes = new Uint8Array(build.files[name].size);
     let length = 0;
@@ -259,18 +264,28 @@
     return gamePack.arrived;
   }
 
-  // The pack as scripts/web-packs makes it: "WRPK", the index's length, the index, the bytes.
-  function writeGamePack() {
-    if (gamePack.written || !gamePack.bytes) return;
-    const bytes = gamePack.bytes;
+  // A pack as scripts/web-packs makes it, into the game's files: "WRPK", the index's
+  // length, the index, the bytes.
+  function writePack(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     const indexLength = view.getUint32(4, true);
     const index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + indexLength)));
     let at = 8 + indexLength;
+    let folder = null;
     for (const [file, size] of index) {
-      Module.FS.writeFile(file, bytes.subarray(at, at + size));
+      const parent = file.slice(0, file.lastIndexOf('/'));
+      if (parent !== folder) Module.FS.mkdirTree((folder = parent));
+      // Each file keeps its piece of the pack's buffer instead of a copy.
+      const stream = Module.FS.open(file, 'w');
+      Module.FS.write(stream, bytes, at, size, 0, true);
+      Module.FS.close(stream);
       at += size;
     }
+  }
+
+  function writeGamePack() {
+    if (gamePack.written || !gamePack.bytes) return;
+    writePack(gamePack.bytes);
     try { Module.FS.unlink(arrivingMark); } catch (e) { /* never made: the pack came first */ }
     gamePack.written = true;
     if (gamePack.waiting) loading.style.display = 'none';
@@ -295,10 +310,11 @@
     if (gamePack.written) return;
     shown = [gamePackName];
     if (gamePack.failed) {
-      stopBar();
+      holdBar();
       fail('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。', true);
       return;
     }
+    holdBar(false);
     loading.style.display = 'flex';
     retry.style.display = 'none';
     barFill.parentElement.style.display = 'block';
@@ -379,8 +395,10 @@
   // The game's first scene needs the game pack before it starts unless it is the title.
   const firstScene = params.get('scene');
   const titleFirst = !firstScene || firstScene === 'TitleScene';
-  let resolveModule;
+  // The module and the title's pack, from whichever attempt brings them.
+  let resolveModule, resolveTitlePack;
   const wasmModule = new Promise((resolve) => { resolveModule = resolve; });
+  const titlePack = new Promise((resolve) => { resolveTitlePack = resolve; });
   let glueStarted = false;
   let files = null;
 
@@ -388,6 +406,7 @@
     const mine = ++attempt;
     for (const name of Object.keys(received)) delete received[name];
     shown = titleFirst ? titleFiles : [...titleFiles, gamePackName];
+    holdBar(false);
     loading.style.display = 'flex';
     retry.style.display = 'none';
     barFill.parentElement.style.display = 'block';
@@ -397,9 +416,11 @@
     try {
       const [js, wasm, data] = titleFiles.map((name) => download(name, () => mine !== attempt));
       const pack = titleFirst ? null : gamePack.arrived || fetchGamePack();
-      // The glue starts as soon as it and the title's package are here, so that it is
-      // ready to instantiate the module the moment the module has compiled.
-      Promise.all([js, data]).then(([jsBytes, dataBytes]) => startGlue(jsBytes, dataBytes), () => {});
+      // The glue starts as soon as it is here, so that it is ready to instantiate the
+      // module the moment the module has compiled; the title's pack goes into the files
+      // when it comes, and the game's main waits for it.
+      js.then(startGlue, () => {});
+      data.then(resolveTitlePack, () => {});
       const [jsBytes, wasmBytes, dataBytes] = await Promise.all([js, wasm, data, pack]);
       resolveModule(Promise.resolve(compiled).then((module) => module || WebAssembly.compile(wasmBytes)));
       files = { 'witchroom.js': jsBytes, 'witchroom.wasm': wasmBytes, 'witchroom.data': dataBytes };
@@ -407,7 +428,7 @@
       console.error('download:', e);
       if (mine !== attempt) return;
       attempt++;  // the downloads of this attempt still running say nothing more
-      stopBar();
+      holdBar();
       fail('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。', true);
       return;
     }
@@ -415,7 +436,7 @@
     if (!api.startedAt) statusLine.textContent = '準備中…';
   }
 
-  function startGlue(jsBytes, dataBytes) {
+  function startGlue(jsBytes) {
     if (glueStarted) return;
     glueStarted = true;
     const args = [];
@@ -437,7 +458,6 @@
           .catch((e) => Module.onAbort(e));
         return {};
       },
-      getPreloadedPackage: () => dataBytes.buffer,
       print: (text) => console.log(text),
       printErr: (text) => console.warn(text),
       wrLog(isError, line) {
@@ -452,15 +472,24 @@
         resolveReady();
       },
       wrFailed(text) {
+        holdBar();
         fail('ゲームを始められませんでした。', false);
         console.error(text);
         rejectReady(new Error(text));
       },
       onAbort(what) {
+        holdBar();
         fail('ゲームが止まりました。\nページを読み込み直してください。', false);
         rejectReady(new Error(String(what)));
       },
-      preRun: [() => { api.startedAt = performance.now(); }],
+      preRun: [() => {
+        api.startedAt = performance.now();
+        Module.addRunDependency('title pack');
+        titlePack.then((bytes) => {
+          writePack(bytes);
+          Module.removeRunDependency('title pack');
+        });
+      }],
       // After the title's package is in the files and before the game's main.
       onRuntimeInitialized() {
         if (gamePack.bytes) writeGamePack();
