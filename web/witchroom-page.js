@@ -244,13 +244,15 @@
     arrived: null,   // a promise of the bytes, once fetched
     written: false,
   };
-  let resolveWritten;
+  let resolveWritten, resolveArrived;
   const gamePackWritten = new Promise((resolve) => { resolveWritten = resolve; });
+  const gamePackArrived = new Promise((resolve) => { resolveArrived = resolve; });
 
   function fetchGamePack() {
     gamePack.failed = false;
     gamePack.arrived = download(gamePackName).then((bytes) => {
       gamePack.bytes = bytes;
+      resolveArrived();
       if (window.Module && Module.calledRun) writeGamePack();
       return bytes;
     }, (e) => {
@@ -400,7 +402,8 @@
   const wasmModule = new Promise((resolve) => { resolveModule = resolve; });
   const titlePack = new Promise((resolve) => { resolveTitlePack = resolve; });
   let glueStarted = false;
-  let files = null;
+  let resolveFiles;  // every title file's bytes, for the offline copy
+  const titleBytes = new Promise((resolve) => { resolveFiles = resolve; });
 
   async function start() {
     const mine = ++attempt;
@@ -423,7 +426,7 @@
       data.then(resolveTitlePack, () => {});
       const [jsBytes, wasmBytes, dataBytes] = await Promise.all([js, wasm, data, pack]);
       resolveModule(Promise.resolve(compiled).then((module) => module || WebAssembly.compile(wasmBytes)));
-      files = { 'witchroom.js': jsBytes, 'witchroom.wasm': wasmBytes, 'witchroom.data': dataBytes };
+      resolveFiles({ 'witchroom.js': jsBytes, 'witchroom.wasm': wasmBytes, 'witchroom.data': dataBytes });
     } catch (e) {
       console.error('download:', e);
       if (mine !== attempt) return;
@@ -489,6 +492,11 @@
           writePack(bytes);
           Module.removeRunDependency('title pack');
         });
+        // A first scene other than the title starts with every file in place.
+        if (!titleFirst) {
+          Module.addRunDependency('game pack');
+          gamePackArrived.then(() => Module.removeRunDependency('game pack'));
+        }
       }],
       // After the title's package is in the files and before the game's main.
       onRuntimeInitialized() {
@@ -519,17 +527,20 @@
     script.onerror = () => fail('ゲームの読み込みに失敗しました。もう一度お試しください。', true);
     document.body.appendChild(script);
     // Behind the title: the game pack, then everything of this visit kept for offline play.
-    ready.then(() => {
-      (gamePack.bytes ? Promise.resolve(gamePack.bytes) : gamePack.arrived || fetchGamePack())
-        .then((pack) => keepForOffline({ ...files, [gamePackName]: pack }))
-        .then(registerWorker, () => {});
-    }, () => {});
+    ready.then(() => keepAll(gamePack.bytes ? Promise.resolve(gamePack.bytes) : gamePack.arrived || fetchGamePack()),
+      () => {});
+  }
+
+  function keepAll(pack) {
+    Promise.all([titleBytes, pack])
+      .then(([files, packBytes]) => keepForOffline({ ...files, [gamePackName]: packBytes }))
+      .then(registerWorker, () => {});
   }
 
   // Before the title a retry loads the game again; behind it, the game pack.
   retry.addEventListener('click', () => {
     if (!glueStarted || !window.Module || !Module.calledRun) { start(); return; }
-    fetchGamePack().then(() => keepForOffline({ ...files, [gamePackName]: gamePack.bytes })).then(registerWorker, () => {});
+    keepAll(fetchGamePack());
     showGameWait();
   });
   start();

@@ -198,6 +198,27 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     await context.close();
   });
 
+  test('a first scene other than the title starts only once the game pack is in', async () => {
+    const context = await freshContext();
+    const page = await context.newPage();
+    await page.setViewport(phone);
+    await page.setRequestInterception(true);
+    let release;
+    const released = new Promise((resolve) => { release = resolve; });
+    page.on('request', (request) => {
+      if (request.url().endsWith('/witchroom-game.data')) released.then(() => request.continue());
+      else request.continue();
+    });
+    await page.goto(server.address + '?save=first&scene=GameScene', { waitUntil: 'load' });
+    // The runtime is up and waits: without the game pack its main would load empty files.
+    await page.waitForFunction(() => window.witchroom.startedAt !== undefined, { timeout: 20000, polling: 50 });
+    release();
+    await page.evaluate(() => window.witchroom.ready);
+    assert.equal(await run(page, 'expect scene GameScene'), 'ok');
+    assert.equal(await run(page, 'expect shown objBtnR'), 'ok', 'the scene was built from its files');
+    await context.close();
+  });
+
   test('a second visit draws the title from the pictures the first kept in IndexedDB; a damaged one is drawn again', async () => {
     const context = await freshContext();
     const page = await openGame(context, server.address, '?save=pictures');
