@@ -56,7 +56,13 @@ std::string usage() {
            "                         before or after the close), fail=all|none, seed=N, type=T,\n"
            "                         amount=A\n"
            "  --mute                 start with every sound off (the sound switch turns it back on)\n"
-           "  --check-scenes         validate every scene file and sprite, exit 0 or 2\n"
+           "  --lang ja|en           speak Japanese or English for this run (default: the language\n"
+           "                         chosen in the menu, else the device's; scripts and --headless\n"
+           "                         runs speak Japanese)\n"
+           "  --check-scenes         validate every scene file and sprite, exit 0 or 2; lists the\n"
+           "                         texts that have no translation yet\n"
+           "  --list-texts           print every text the player reads in the scene files, with\n"
+           "                         its file and line (scripts/lang-extract makes the catalogue)\n"
            "  --explore              play every state reachable from an empty save headless; report\n"
            "                         soft-locks, dead ends and the shortest playthrough; exit 0 or 1\n"
            "  --explore-out DIR      with --explore: write DIR/playthrough.script and a\n"
@@ -94,6 +100,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--offline") o.network = 0;
         else if (a == "--online") o.network = 1;
         else if (a == "--no-raster-cache") o.rasterCache = false;
+        else if (a == "--list-texts") o.listTexts = true;
+        else if (a == "--lang") {
+            if (!value(v)) return false;
+            o.language = languageFromCode(v);
+            if (!o.language) {
+                error = "bad value for --lang: " + v + " (ja or en)";
+                return false;
+            }
+        }
         else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--scene") { if (!value(o.scene)) return false; }
         else if (a == "--save") { if (!value(o.save)) return false; }
@@ -136,7 +151,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "option --explore does not take --script";
         return false;
     }
-    if (o.headless && o.script.empty() && !o.checkScenes && !o.explore && !o.help && !o.version) {
+    if (o.headless && o.script.empty() && !o.checkScenes && !o.explore && !o.listTexts && !o.help && !o.version) {
         error = "option --headless needs --script";
         return false;
     }

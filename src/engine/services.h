@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "engine/translation.h"
 
 namespace wr {
 
@@ -162,6 +163,20 @@ public:
     virtual bool soundOn() const = 0;
     // Durable at once, like a progress write and its save.
     virtual void setSoundOn(bool on) = 0;
+    // The language the player chose in the menu; nothing until they choose one (the
+    // device's languages decide meanwhile).
+    virtual std::optional<Language> language() const = 0;
+    virtual void setLanguage(Language language) = 0;
+};
+
+// The language the game speaks: set by the app at start, changed from the menu.
+class Languages {
+public:
+    virtual ~Languages() = default;
+    virtual const Translation& current() const = 0;
+    // Speaks LANGUAGE from now on: the choice is kept in the settings and the scene on
+    // screen is built again in it (its restore replays the save, so nothing moves).
+    virtual void choose(Language language) = 0;
 };
 
 // Which sprite names exist. The renderer draws them; the core only needs the names.
@@ -226,6 +241,7 @@ struct Services {
     Ads* ads = nullptr;
     MainThreadQueue* mainThread = nullptr;
     Settings* settings = nullptr;
+    Languages* languages = nullptr;  // none: everything in Japanese
 };
 
 }  // namespace wr

@@ -108,7 +108,8 @@ struct ParentUse {
 // once the whole tree stands, and every problem told at the end in file and line order.
 class Build {
 public:
-    Build(const Registry& registry, const AssetCatalog& assets, const SceneFiles& source, std::string sceneName);
+    Build(const Registry& registry, const AssetCatalog& assets, const SceneFiles& source, std::string sceneName,
+          const Translation* translation = nullptr, std::vector<PlayerTextAt>* texts = nullptr);
 
     std::unique_ptr<Scene> run(const fs::path& file, const std::string* text, std::vector<std::string>& errors);
 
@@ -148,6 +149,8 @@ private:
     bool withinReach(const SourceFile& file, const toml::node& n, double v, const std::string& what);
     void image(const SourceFile& file, const toml::node& n, ImagePart& part);
     void text(const SourceFile& file, const toml::node& n, TextPart& part);
+    // A text the player reads, as written at FILE:LINE, in the language being built.
+    std::string playerText(const SourceFile& file, uint32_t line, const std::string& field, const std::string& text);
 
     // Names of objects, components and their fields (scene_loader_components.cpp)
     std::vector<Object*> match(std::string_view ref) const;
@@ -181,6 +184,9 @@ private:
     const AssetCatalog& assets_;
     const SceneFiles& source_;
     std::string sceneName_;
+    const Translation* translation_;
+    std::vector<PlayerTextAt>* texts_;
+    std::string objectPath_;  // of the object being built, for the texts it holds
     fs::path root_, realRoot_;
     std::unique_ptr<Scene> scene_;
     std::deque<SourceFile> files_;

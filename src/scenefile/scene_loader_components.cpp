@@ -187,7 +187,9 @@ void Build::field(const SourceFile& file, Component& component, const ComponentT
         }
         case FieldKind::String:
             if (!value.is_string()) return wrongKind(value);
-            info->in<std::string>(component) = value.as_string()->get();
+            info->in<std::string>(component) = info->playerText
+                                                   ? playerText(file, line, info->name, value.as_string()->get())
+                                                   : value.as_string()->get();
             return;
         case FieldKind::Int: {
             const auto* i = value.as_integer();

@@ -33,6 +33,7 @@ void Build::object(size_t index) {
 
     Object* parent = this->parent(index, name);
     Object& o = scene_->create(name, parent);
+    objectPath_ = o.path();
 
     if (auto v = flag(file, t, "shown")) o.setShown(*v);
     if (auto v = flag(file, t, "clip")) o.setClipsChildren(*v);
@@ -290,7 +291,7 @@ void Build::text(const SourceFile& file, const toml::node& n, TextPart& part) {
         if (!v->is_string())
             problem(file, lineOf(*v), "text.value must be a string; got " + std::string(describe(*v)));
         else
-            part.value = v->as_string()->get();
+            part.value = playerText(file, lineOf(*v), "text", v->as_string()->get());
     }
     if (const toml::node* v = t->get("size")) {
         auto s = number(*v);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/languages.h"
 #include "engine/engine.h"
 #include "hosts/desktop/desktop_services.h"
 #include "hosts/desktop/file_settings.h"
@@ -14,6 +15,7 @@
 #include "qa/ad_commands.h"
 #include "qa/script.h"
 #include "scenefile/assets.h"
+#include "scenefile/catalogue.h"
 #include "scenefile/scene_loader.h"
 #include "scenefile/scene_reload.h"
 #include "sim/ad_overlay.h"
@@ -59,11 +61,13 @@ public:
         catalog_ = AssetCatalog::scan(assetsRoot_);
         loader_ = std::make_unique<SceneLoader>(registry_, catalog_);
         if (options_.checkScenes) return checkScenes();
+        if (options_.listTexts) return listTexts();
 
         dataFolder_ = options_.data.empty() ? userDataFolder() : fs::path(options_.data);
         std::error_code ec;
         fs::create_directories(dataFolder_, ec);
         log_ = std::make_unique<FileLog>(dataFolder_);
+        languages_ = std::make_unique<LanguageChoice>(assetsRoot_, *log_);
         analytics_ = std::make_unique<JsonlAnalytics>(dataFolder_);
 
         HostOptions hostOptions;
@@ -135,7 +139,18 @@ private:
         const auto problems = loader_->checkAll();
         for (auto& p : problems) std::cerr << p << "\n";
         if (problems.empty()) std::cout << "scenes and sprites under " << assetsRoot_.string() << " are fine\n";
+        // A text not translated yet shows in Japanese: a maker's to-do, not a broken scene.
+        std::vector<std::string> notes;
+        Translation english = loadTranslation(assetsRoot_, Language::English, notes);
+        for (const std::string& line : loader_->untranslated(english)) notes.push_back(line);
+        for (const std::string& line : notes) std::cout << line << "\n";
         return problems.empty() ? 0 : 2;
+    }
+
+    int listTexts() {
+        for (const PlayerTextAt& t : loader_->allTexts())
+            std::cout << t.where << "\t" << t.object << "\t" << t.field << "\t" << poQuote(t.text) << "\n";
+        return 0;
     }
 
     // What a kill ends: the engine (and its components' ads) before the network.
@@ -169,7 +184,12 @@ private:
         services.mainThread = &mainThread_;
         services.ads = ads_.get();
         services.settings = settings_.get();
+        services.languages = languages_.get();
         engine_ = std::make_unique<Engine>(registry_, services);
+        // Scripts and headless runs speak the game's own language unless told otherwise.
+        const bool scripted = options_.headless || !options_.script.empty();
+        languages_->start(options_.language, settings_.get(), scripted ? std::vector<std::string>{} : preferredLocales(),
+                          *loader_, *engine_);
         overlay_ = std::make_unique<AdOverlay>(*engine_, *ads_);
         ScreenInfo screen;
         screen.width = host_->width();
@@ -291,6 +311,7 @@ private:
     std::unique_ptr<SdlHost> host_;
     std::unique_ptr<SqliteStore> store_;
     std::unique_ptr<FileSettings> settings_;
+    std::unique_ptr<LanguageChoice> languages_;
     MainThreadQueue mainThread_;
     SimAdSettings adSettings_;
     std::unique_ptr<SimAdNetwork> ads_;

@@ -21,6 +21,7 @@
 #include "app/options.h"
 #include "base/json.h"
 #include "base/utc_text.h"
+#include "app/languages.h"
 #include "engine/engine.h"
 #include "game/components.h"
 #include "hosts/sdl/sdl_host.h"
@@ -179,13 +180,23 @@ public:
     }
 };
 
-// The player's settings (the sound switch), in localStorage beside the saves.
+// The player's settings (the sound switch, the language chosen in the menu), in
+// localStorage beside the saves.
 class PageSettings : public Settings {
 public:
     PageSettings(KeyValueStorage& storage, Log& log) : storage_(storage), log_(log) {
         std::optional<std::string> value;
         std::string why;
         if (storage_.get(kKey, value, why) && value) sound_ = *value != "sound=off";
+        value.reset();
+        if (storage_.get(kLanguageKey, value, why) && value) language_ = languageFromCode(*value);
+    }
+    std::optional<Language> language() const override { return language_; }
+    void setLanguage(Language language) override {
+        language_ = language;
+        std::string why;
+        if (!storage_.set(kLanguageKey, languageCode(language), why))
+            log_.error("settings: cannot keep the language in the browser's storage (" + why + ")");
     }
     bool soundOn() const override { return sound_; }
     void setSoundOn(bool on) override {
@@ -197,9 +208,11 @@ public:
 
 private:
     static constexpr const char* kKey = "witchroom.settings";
+    static constexpr const char* kLanguageKey = "witchroom.language";
     KeyValueStorage& storage_;
     Log& log_;
     bool sound_ = true;
+    std::optional<Language> language_;
 };
 
 std::string dateStamp() { return utcText("%Y%m%d-%H%M%S"); }
@@ -366,7 +379,9 @@ private:
         services.mainThread = &mainThread_;
         services.ads = ads_.get();
         services.settings = settings_.get();
+        services.languages = &languages_;
         engine_ = std::make_unique<Engine>(registry_, services);
+        languages_.start(options_.language, settings_.get(), preferredLocales(), *loader_, *engine_);
         overlay_ = std::make_unique<AdOverlay>(*engine_, *ads_);
         applyScreen();
         engine_->setSceneFactory([this](const std::string& name, std::vector<std::string>& errors) {
@@ -400,6 +415,7 @@ private:
     std::unique_ptr<SdlHost> host_;
     std::unique_ptr<WebStore> store_;
     std::unique_ptr<PageSettings> settings_;
+    LanguageChoice languages_{kAssets, log_};
     MainThreadQueue mainThread_;
     SimAdSettings adSettings_;
     std::unique_ptr<SimAdNetwork> ads_;
