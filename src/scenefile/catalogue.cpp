@@ -99,6 +99,7 @@ std::vector<CatalogueEntry> readCatalogue(const std::string& text, const std::st
             // An entry starts at its msgctxt, or at its msgid when it has none.
             if (!(keyword == "msgid" && into == Into::Context)) {
                 if (haveId) finish();
+                broken = false;  // a problem between entries belongs to neither
                 entry.fuzzy = fuzzyNext;
                 fuzzyNext = false;
             }
