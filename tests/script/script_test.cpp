@@ -21,6 +21,7 @@ struct Counter : Component {
         log().info("tapped " + std::to_string(taps));
     }
     void Note(std::string s) { last = s; }
+    void Pick(ObjectRef o) { last = o ? o.get()->path() : "nothing"; }
     // N numbered lines, counted on from the last call.
     void Flood(int n) {
         for (int i = 0; i < n; ++i) log().info("line " + std::to_string(++flooded));
@@ -54,6 +55,7 @@ struct TestHost : ScriptHost {
             .state("last", &Counter::last, "last note")
             .op("Tap", &Counter::Tap, "counts a tap")
             .op("Note", &Counter::Note, "keeps a note")
+            .op("Pick", &Counter::Pick, "keeps the path of an object")
             .op("Flood", &Counter::Flood, "writes numbered log lines");
         registry.add<Listener>("Listener")
             .state("keys", &Listener::keys, "Return presses")
@@ -272,6 +274,96 @@ TEST(ScriptRunner, APathEndingNamesOneOfSeveralObjectsOfTheSameName) {
     }
 }
 
+// Buttons apart from the others of the test scene, each noting its own path when tapped
+// and showing it as its text: a dial of one name in two locks (the box's hidden), and a
+// button in a bar.
+void addLocks(TestHost& host) {
+    Scene& scene = *host.live->scene();
+    const auto button = [&](Object& o, Vec3 at) {
+        o.rect().position = at;
+        o.setTakesTaps(true);
+        o.setText(o.path());
+        o.button().emplace().bindings.push_back(Binding{"Counter", "Note", o.path(), "", {}});
+    };
+    Object& bar = scene.create("TopBar");
+    bar.rect().position = {0, -500, 0};
+    button(scene.create("BtnHintOpen", &bar), {});
+    const std::pair<const char*, Vec3> locks[] = {{"objGK_door", {-250, -300, 0}}, {"objGK_box", {250, -300, 0}}};
+    for (const auto& [name, at] : locks) {
+        Object& lock = scene.create(name);
+        lock.rect().position = at;
+        button(scene.create("ButtonUB (0)", &scene.create("Dials", &lock)), {});
+    }
+    scene.all("ButtonUB (0)").back()->setShown(false);
+    EXPECT_TRUE(scene.resolveBindings(host.registry).empty());
+}
+
+// Every command that names an object reads its path alike: those that act take the first
+// object it names that is shown, the expectations and an operation's object the one it names.
+TEST(ScriptRunner, EveryCommandThatNamesAnObjectReadsItsPathAlike) {
+    struct PathCase {
+        const char* path;
+        const char* firstShown;  // what the acting commands reach, or null
+        const char* one;         // what the expectations and call reach, or null
+        const char* notOne;      // why there is no one
+    };
+    const PathCase paths[] = {
+        {"BtnHintOpen", "TopBar/BtnHintOpen", "TopBar/BtnHintOpen", ""},
+        {"TopBar/BtnHintOpen", "TopBar/BtnHintOpen", "TopBar/BtnHintOpen", ""},
+        {"objGK_door/Dials/ButtonUB (0)", "objGK_door/Dials/ButtonUB (0)", "objGK_door/Dials/ButtonUB (0)", ""},
+        {"ButtonUB (0)", "objGK_door/Dials/ButtonUB (0)", nullptr,
+         "2 objects named \"ButtonUB (0)\"; name one with its parent, as in \"Dials/ButtonUB (0)\""},
+        {"Dials/ButtonUB (0)", "objGK_door/Dials/ButtonUB (0)", nullptr, "2 objects named \"Dials/ButtonUB (0)\""},
+        {"objGK_box/Dials/ButtonUB (0)", nullptr, "objGK_box/Dials/ButtonUB (0)", ""},
+        {"objGK_door/ButtonUB (0)", nullptr, nullptr, "no object named \"objGK_door/ButtonUB (0)\""},
+        {"TopBar/Nobody", nullptr, nullptr, "no object named \"TopBar/Nobody\""},
+    };
+    struct Command {
+        const char* line;   // PATH stands for the path, quoted
+        bool acts;          // takes the first shown, else exactly one
+        const char* check;  // run after it when it succeeds; WHO stands for the object reached
+    };
+    const Command commands[] = {
+        {"tap PATH", true, "expect field Counter.last WHO"},
+        {"press PATH", true, "expect field Counter.last WHO"},
+        {"hold PATH 0", true, "expect field Counter.last WHO"},
+        {"hover PATH", true, "expect cursor hand"},
+        {"expect shown PATH", false, ""},
+        {"expect text PATH WHO", false, ""},
+        {"expect sprite PATH none", false, ""},
+        {"expect alpha PATH 1", false, ""},
+        {"expect anchors PATH 0.5 0.5 0.5 0.5", false, ""},
+        {"call Counter.Pick PATH", false, "expect field Counter.last WHO"},
+    };
+    const auto fill = [](std::string line, const std::string& path, const char* who) {
+        for (auto [word, by] : {std::pair<std::string, std::string>{"PATH", path}, {"WHO", who ? who : ""}})
+            if (const size_t at = line.find(word); at != std::string::npos) line.replace(at, word.size(), "\"" + by + "\"");
+        return line;
+    };
+    for (const PathCase& p : paths) {
+        for (const Command& c : commands) {
+            const char* who = c.acts ? p.firstShown : p.one;
+            std::string line = fill(c.line, p.path, who);
+            // The box's dial is hidden by its own flag.
+            if (who && std::string(who).starts_with("objGK_box") && line.starts_with("expect shown"))
+                line.replace(7, 5, "hidden");
+            SCOPED_TRACE(line);
+            TestHost host;
+            addLocks(host);
+            const auto r = run(host, line + "\n" + fill(c.check, p.path, who) + "\n");
+            if (who) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                continue;
+            }
+            EXPECT_EQ(r.status, 2);
+            const std::string why =
+                c.acts ? "\"" + std::string(p.path) + "\" is not shown"
+                       : (line.starts_with("call") ? "call Counter.Pick: " : "") + std::string(p.notOne);
+            EXPECT_EQ(r.err, "t.script:1: " + why + "\n");
+        }
+    }
+}
+
 TEST(ScriptRunner, ScreenResizesWhatTheHostReportsAndRunsAFrame) {
     TestHost host;
     auto r = run(host, "screen 1080 2340\n");
@@ -289,6 +381,36 @@ TEST(ScriptRunner, ScreenResizesWhatTheHostReportsAndRunsAFrame) {
         EXPECT_NE(r.err.find("screen takes WIDTH HEIGHT (16 to 8192 pixels)"), std::string::npos) << bad << r.err;
         EXPECT_EQ(host.live->screen().width, 1125) << bad;
     }
+    // Every number is read whole and checked without overflow: a safe area that the
+    // sum of its numbers would wrap round onto the screen is still off it.
+    struct Case {
+        const char* line;
+        const char* why;  // what follows the line that says what screen takes
+    };
+    const Case wrong[] = {
+        {"screen 540 960 9223372036854775807 0 9223372036854775807 10",
+         "the safe area's X + WIDTH, 9223372036854775807 + 9223372036854775807, is past the screen's width 540"},
+        {"screen 540 960 9223372036854775807 0 1 10",
+         "the safe area's X + WIDTH, 9223372036854775807 + 1, is past the screen's width 540"},
+        {"screen 540 960 0 -9223372036854775808 10 9223372036854775807", "the safe area's Y -9223372036854775808 is below 0"},
+        {"screen 540 960 10 20 530 941", "the safe area's Y + HEIGHT, 20 + 941, is past the screen's height 960"},
+        {"screen 540 960 0 0 0 960", "the safe area's WIDTH 0 is less than 1"},
+        {"screen 540 960 0 0 540 9223372036854775808", "the safe area's HEIGHT 9223372036854775808 is far past any screen"},
+        {"screen 99999999999999999999 960", "WIDTH 99999999999999999999 is far past any screen"},
+        {"screen 540 -960", "HEIGHT -960 is not from 16 to 8192"},
+        {"screen 540 960 0 0 1e3 960", "the safe area's WIDTH 1e3 is not a whole number"},
+        {"screen 540 960 0 0 540", "got 5 numbers"},
+    };
+    for (const Case& c : wrong) {
+        r = run(host, std::string(c.line) + "\n");
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.err, "t.script:1: screen takes WIDTH HEIGHT (16 to 8192 pixels), then optionally a safe area X Y "
+                         "WIDTH HEIGHT that fits the screen; " + std::string(c.why) + "\n");
+        EXPECT_EQ(host.live->screen().width, 1125) << c.line;
+    }
+    r = run(host, "screen 540 960 10 20 530 940\n");  // to the last pixel
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(host.live->screen().safeArea, (Rect{10, 20, 530, 940}));
 }
 
 TEST(ScriptRunner, RestartKeepsTheSaveAndStartsAFreshScene) {
