@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "base/utf8.h"
 #include "qa/dump.h"
 #include "engine/engine.h"
 #include "sim/memory_services.h"
@@ -473,6 +474,73 @@ TEST(Dump, AnObjectsScreenRectangleIsWhereATapFindsIt) {
            << "tapat " << x - 2 << " " << y - 2 << "\nexpect field Counter.taps 1\n";
     auto r = run(host, script.str());
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The log's lines in a dump and the count of those it let go before them.
+struct DumpedLog {
+    std::vector<std::string> lines;
+    size_t dropped = 0;
+};
+
+DumpedLog dumpedLog(const std::string& dump) {
+    DumpedLog out;
+    const size_t start = dump.find("\"log\":[");
+    const size_t end = dump.find(']', start);
+    std::string list = dump.substr(start + 7, end - start - 7);  // the lines hold no quote or bracket
+    for (size_t at = 0; (at = list.find('"', at)) != std::string::npos;) {
+        const size_t close = list.find('"', at + 1);
+        out.lines.push_back(list.substr(at + 1, close - at - 1));
+        at = close + 1;
+    }
+    const size_t dropped = dump.find("\"log_dropped\":");
+    if (dropped != std::string::npos) out.dropped = std::stoul(dump.substr(dropped + 14));
+    return out;
+}
+
+// A tool that reads the log through dumps, as `expect log` reads it, keeps its place
+// however many lines the bounded log lets go between two dumps.
+TEST(Dump, SaysHowManyLogLinesTheBoundedLogHasLetGo) {
+    TestHost host;
+    ScriptRunner runner(host);
+    const auto dump = [&] { return dumpedLog(runner.execute({"dump", "-"}).output); };
+    const auto flood = [&](size_t lines) { runner.execute({"call", "Counter.Flood", std::to_string(lines)}); };
+    flood(10);
+    DumpedLog first = dump();
+    EXPECT_EQ(first.dropped, 0u);
+    ASSERT_EQ(first.lines.size(), 10u);
+    const size_t seen = first.dropped + first.lines.size();
+
+    flood(2 * Recent::kKeep);  // the oldest half goes, the ten seen with it
+    DumpedLog second = dump();
+    EXPECT_EQ(second.dropped, host.host.log.droppedLines());
+    ASSERT_GT(second.dropped, seen);
+    EXPECT_EQ(second.lines.front(), "line " + std::to_string(second.dropped + 1)) << "a line's place is dropped + index";
+
+    host.host.log.forgetLines();
+    DumpedLog third = dump();
+    EXPECT_TRUE(third.lines.empty());
+    EXPECT_EQ(third.dropped, 10 + 2 * Recent::kKeep);
+}
+
+bool wholeUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const utf8::Step character = utf8::step(text.substr(i));
+        if (!character.valid) return false;
+        i += character.length;
+    }
+    return true;
+}
+
+// A save may hold any key; the dump stays JSON, and the key itself stays as it was stored.
+TEST(Dump, AKeyThatIsNoUtf8IsDumpedAsTheReplacementCharacterAndKeptAsItIs) {
+    TestHost host;
+    const std::string key = "GK_\xFF" "door\x80";
+    host.host.store.writeInt(key, 3);
+    const std::string d = dumpState(*host.live);
+    EXPECT_TRUE(wholeUtf8(d));
+    EXPECT_NE(d.find("\"store\":{\"GK_\xEF\xBF\xBD" "door\xEF\xBF\xBD\":3}"), std::string::npos) << d;
+    EXPECT_EQ(host.host.store.readInt(key), 3);
+    EXPECT_EQ(host.host.store.all().begin()->first, key);
 }
 
 }  // namespace
