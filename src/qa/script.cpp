@@ -91,13 +91,13 @@ bool ScriptRunner::check(const std::vector<std::string>& words, std::string& err
                                                         : "unknown command " + quoted(words[0]);
         return false;
     }
-    const int args = static_cast<int>(words.size() - start);
-    if (args < spec->minArgs || args > spec->maxArgs) {
+    const int given = static_cast<int>(words.size() - start);
+    if (given < spec->minArgs || given > spec->maxArgs) {
         const std::string name = start == 2 ? words[0] + " " + words[1] : words[0];
         err = name + " takes " +
               (spec->minArgs == spec->maxArgs ? std::to_string(spec->minArgs)
                                               : std::to_string(spec->minArgs) + " to " + std::to_string(spec->maxArgs)) +
-              " argument" + (spec->maxArgs == 1 ? "" : "s") + ", got " + std::to_string(args);
+              " argument" + (spec->maxArgs == 1 ? "" : "s") + ", got " + std::to_string(given);
         return false;
     }
     return true;
@@ -142,14 +142,14 @@ int ScriptRunner::runText(const std::string& text, const std::string& fileName, 
     }
     if (bad) return 2;
     for (auto& [at, words] : lines) {
-        Result r = execute(words);
-        if (!r.output.empty()) std::cout << r.output << "\n";
-        if (r.status == Status::Failed) {
-            err << fileName << ":" << at << ": " << r.message << "\n";
+        Result result = execute(words);
+        if (!result.output.empty()) std::cout << result.output << "\n";
+        if (result.status == Status::Failed) {
+            err << fileName << ":" << at << ": " << result.message << "\n";
             return 1;
         }
-        if (r.status == Status::Error) {
-            err << fileName << ":" << at << ": " << r.message << "\n";
+        if (result.status == Status::Error) {
+            err << fileName << ":" << at << ": " << result.message << "\n";
             return 2;
         }
     }
@@ -168,11 +168,11 @@ int ScriptRunner::runInteractive(std::istream& in, std::ostream& out) {
             continue;
         }
         if (words.empty()) continue;
-        Result r = execute(words);
-        if (r.status == Status::Ok) {
-            out << (r.output.empty() ? "ok" : r.output) << std::endl;
+        Result result = execute(words);
+        if (result.status == Status::Ok) {
+            out << (result.output.empty() ? "ok" : result.output) << std::endl;
         } else {
-            out << (r.status == Status::Failed ? "failed: " : "error: ") << r.message << std::endl;
+            out << (result.status == Status::Failed ? "failed: " : "error: ") << result.message << std::endl;
             allHeld = false;
         }
     }

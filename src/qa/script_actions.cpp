@@ -15,8 +15,8 @@ namespace wr::script {
 namespace {
 
 // The centre of an object on screen, in pixels from the top-left, where a tap lands.
-std::pair<float, float> centreOf(const Object& o) {
-    const Vec2 at = o.scene()->screenCentre(o.layoutRect());
+std::pair<float, float> centreOf(const Object& object) {
+    const Vec2 at = object.scene()->screenCentre(object.layoutRect());
     return {at.x, at.y};
 }
 
@@ -83,118 +83,118 @@ bool readScreen(const std::vector<std::string>& args, ScreenInfo& screen, std::s
 
 }  // namespace
 
-void addActions(ScriptRunner& runner, ScriptHost& h) {
-    auto engine = [&h]() -> Engine& { return h.engine(); };
+void addActions(ScriptRunner& runner, ScriptHost& host) {
+    auto engine = [&host]() -> Engine& { return host.engine(); };
     const auto notShown = [](const std::string& path) { return error(quoted(path) + " is not shown"); };
 
-    runner.addCommand("tap", 1, 1, [&h, engine, notShown](const std::vector<std::string>& a) {
-        Object* o = engine().findShown(a[0]);
-        if (!o) return notShown(a[0]);
-        auto [x, y] = centreOf(*o);
-        h.tap(x, y);
-        h.frame();
+    runner.addCommand("tap", 1, 1, [&host, engine, notShown](const std::vector<std::string>& args) {
+        Object* object = engine().findShown(args[0]);
+        if (!object) return notShown(args[0]);
+        auto [x, y] = centreOf(*object);
+        host.tap(x, y);
+        host.frame();
         engine().pointerUp();
         return ok();
     });
-    runner.addCommand("hold", 2, 2, [&h, engine, notShown](const std::vector<std::string>& a) {
-        Object* o = engine().findShown(a[0]);
-        if (!o) return notShown(a[0]);
-        double s;
-        if (!readSeconds(a[1], s)) return error("hold takes seconds from 0 to 3600");
-        auto [x, y] = centreOf(*o);
-        holdAt(h, x, y, s);
+    runner.addCommand("hold", 2, 2, [&host, engine, notShown](const std::vector<std::string>& args) {
+        Object* object = engine().findShown(args[0]);
+        if (!object) return notShown(args[0]);
+        double seconds;
+        if (!readSeconds(args[1], seconds)) return error("hold takes seconds from 0 to 3600");
+        auto [x, y] = centreOf(*object);
+        holdAt(host, x, y, seconds);
         return ok();
     });
-    runner.addCommand("holdat", 3, 3, [&h](const std::vector<std::string>& a) {
-        double x, y, s;
-        if (!readNumber(a[0], x) || !readNumber(a[1], y) || !readSeconds(a[2], s))
+    runner.addCommand("holdat", 3, 3, [&host](const std::vector<std::string>& args) {
+        double x, y, seconds;
+        if (!readNumber(args[0], x) || !readNumber(args[1], y) || !readSeconds(args[2], seconds))
             return error("holdat takes X Y and seconds from 0 to 3600");
-        holdAt(h, static_cast<float>(x), static_cast<float>(y), s);
+        holdAt(host, static_cast<float>(x), static_cast<float>(y), seconds);
         return ok();
     });
-    runner.addCommand("hover", 1, 1, [&h, engine, notShown](const std::vector<std::string>& a) {
-        Object* o = engine().findShown(a[0]);
-        if (!o) return notShown(a[0]);
-        auto [x, y] = centreOf(*o);
+    runner.addCommand("hover", 1, 1, [&host, engine, notShown](const std::vector<std::string>& args) {
+        Object* object = engine().findShown(args[0]);
+        if (!object) return notShown(args[0]);
+        auto [x, y] = centreOf(*object);
         engine().pointerMoved(x, y);
-        h.frame();
+        host.frame();
         return ok();
     });
-    runner.addCommand("key", 1, 1, [&h, engine](const std::vector<std::string>& a) {
-        if (!knownKey(a[0]))
+    runner.addCommand("key", 1, 1, [&host, engine](const std::vector<std::string>& args) {
+        if (!knownKey(args[0]))
             return error("key takes an SDL key name (Escape, \"AC Back\", Left, Right, Up, Down, Return, Space, "
-                         "Backspace, Tab, a letter or a digit), got " + quoted(a[0]));
-        engine().queueKey(a[0]);
-        h.frame();
+                         "Backspace, Tab, a letter or a digit), got " + quoted(args[0]));
+        engine().queueKey(args[0]);
+        host.frame();
         return ok();
     });
-    runner.addCommand("press", 1, 1, [&h, engine, notShown](const std::vector<std::string>& a) {
-        Object* o = engine().findShown(a[0]);
-        if (!o) return notShown(a[0]);
-        engine().press(*o);
-        h.frame();
+    runner.addCommand("press", 1, 1, [&host, engine, notShown](const std::vector<std::string>& args) {
+        Object* object = engine().findShown(args[0]);
+        if (!object) return notShown(args[0]);
+        engine().press(*object);
+        host.frame();
         return ok();
     });
-    runner.addCommand("tapat", 2, 2, [&h, engine](const std::vector<std::string>& a) {
+    runner.addCommand("tapat", 2, 2, [&host, engine](const std::vector<std::string>& args) {
         double x, y;
-        if (!readNumber(a[0], x) || !readNumber(a[1], y)) return error("tapat takes two numbers");
-        h.tap(static_cast<float>(x), static_cast<float>(y));
-        h.frame();
+        if (!readNumber(args[0], x) || !readNumber(args[1], y)) return error("tapat takes two numbers");
+        host.tap(static_cast<float>(x), static_cast<float>(y));
+        host.frame();
         engine().pointerUp();
         return ok();
     });
-    runner.addCommand("wait", 1, 1, [&h](const std::vector<std::string>& a) {
-        double s;
-        if (!readSeconds(a[0], s)) return error("wait takes seconds from 0 to 3600");
+    runner.addCommand("wait", 1, 1, [&host](const std::vector<std::string>& args) {
+        double seconds;
+        if (!readSeconds(args[0], seconds)) return error("wait takes seconds from 0 to 3600");
         // The host's clock: in the background the game sleeps, and only the ad network's time passes.
-        const double until = h.clock() + s;
-        while (h.clock() + 1e-9 < until) {
-            const double before = h.clock();
-            h.frame();
-            if (h.clock() <= before) return error("wait: no clock runs while the game sleeps in the background");
+        const double until = host.clock() + seconds;
+        while (host.clock() + 1e-9 < until) {
+            const double before = host.clock();
+            host.frame();
+            if (host.clock() <= before) return error("wait: no clock runs while the game sleeps in the background");
         }
         return ok();
     });
-    runner.addCommand("frames", 1, 1, [&h](const std::vector<std::string>& a) {
-        const auto n = parseInteger<long>(a[0]);
-        if (!n || *n < 0 || *n > 1000000) return error("frames takes a count from 0 to 1000000");
-        for (long i = 0; i < *n; ++i) h.frame();
+    runner.addCommand("frames", 1, 1, [&host](const std::vector<std::string>& args) {
+        const auto count = parseInteger<long>(args[0]);
+        if (!count || *count < 0 || *count > 1000000) return error("frames takes a count from 0 to 1000000");
+        for (long i = 0; i < *count; ++i) host.frame();
         return ok();
     });
     // A rotation or a resized window: the screen the host reports changes, and one frame runs.
-    runner.addCommand("screen", 2, 6, [&h, engine](const std::vector<std::string>& a) {
+    runner.addCommand("screen", 2, 6, [&host, engine](const std::vector<std::string>& args) {
         ScreenInfo screen;
         std::string why;
-        if (!readScreen(a, screen, why))
+        if (!readScreen(args, screen, why))
             return error("screen takes WIDTH HEIGHT (16 to 8192 pixels), then optionally a safe area X Y WIDTH HEIGHT "
                          "that fits the screen; " + why);
         engine().setScreen(screen);
-        h.frame();
+        host.frame();
         return ok();
     });
-    runner.addCommand("load", 1, 1, [&h, engine](const std::vector<std::string>& a) {
+    runner.addCommand("load", 1, 1, [&host, engine](const std::vector<std::string>& args) {
         std::vector<std::string> errors;
-        if (!engine().loadSceneNow(a[0], errors)) {
+        if (!engine().loadSceneNow(args[0], errors)) {
             std::string all;
             for (auto& e : errors) all += (all.empty() ? "" : "\n") + e;
-            return error("cannot load " + quoted(a[0]) + (all.empty() ? "" : ":\n" + all));
+            return error("cannot load " + quoted(args[0]) + (all.empty() ? "" : ":\n" + all));
         }
-        h.frame();
+        host.frame();
         return ok();
     });
-    runner.addCommand("restart", 0, 0, [&h](const std::vector<std::string>&) {
-        h.restart();
-        h.frame();
+    runner.addCommand("restart", 0, 0, [&host](const std::vector<std::string>&) {
+        host.restart();
+        host.frame();
         return ok();
     });
-    runner.addCommand("background", 0, 0, [&h, engine](const std::vector<std::string>&) {
+    runner.addCommand("background", 0, 0, [&host, engine](const std::vector<std::string>&) {
         engine().goToBackground();
-        h.frame();
+        host.frame();
         return ok();
     });
-    runner.addCommand("foreground", 0, 0, [&h, engine](const std::vector<std::string>&) {
+    runner.addCommand("foreground", 0, 0, [&host, engine](const std::vector<std::string>&) {
         engine().returnFromBackground();
-        h.frame();
+        host.frame();
         return ok();
     });
     runner.addCommand("offline", 0, 0, [engine](const std::vector<std::string>&) {
@@ -205,25 +205,25 @@ void addActions(ScriptRunner& runner, ScriptHost& h) {
         engine().services().system->setNetworkOverride(1);
         return ok();
     });
-    runner.addCommand("call", 1, 2, [&h, engine](const std::vector<std::string>& a) {
+    runner.addCommand("call", 1, 2, [&host, engine](const std::vector<std::string>& args) {
         std::string type, op, why;
-        if (!splitDotted(a[0], type, op)) return error("call takes TYPE.OPERATION");
-        Component* c = theComponent(engine(), type, why);
-        if (!c) return error(why);
-        const std::string argument = a.size() > 1 ? a[1] : "";
+        if (!splitDotted(args[0], type, op)) return error("call takes TYPE.OPERATION");
+        Component* component = theComponent(engine(), type, why);
+        if (!component) return error(why);
+        const std::string argument = args.size() > 1 ? args[1] : "";
         // An operation on an object names it as every other command does: exactly one.
         const ComponentType* info = engine().registry().find(type);
         const OperationInfo* operation = info ? info->operation(op) : nullptr;
         if (operation && operation->arg == ArgKind::Object && !theOne(engine(), argument, why))
-            return error("call " + a[0] + ": " + why);
-        if (!engine().call(*c, op, argument, &why)) return error(why);
-        h.frame();
+            return error("call " + args[0] + ": " + why);
+        if (!engine().call(*component, op, argument, &why)) return error(why);
+        host.frame();
         return ok();
     });
-    runner.addCommand("store", 2, 2, [engine](const std::vector<std::string>& a) {
-        const auto v = parseInteger<int32_t>(a[1]);
-        if (!v) return error("store takes a 32-bit integer value");
-        engine().services().store->writeInt(a[0], *v);
+    runner.addCommand("store", 2, 2, [engine](const std::vector<std::string>& args) {
+        const auto value = parseInteger<int32_t>(args[1]);
+        if (!value) return error("store takes a 32-bit integer value");
+        engine().services().store->writeInt(args[0], *value);
         engine().services().store->save();
         return ok();
     });
@@ -232,21 +232,21 @@ void addActions(ScriptRunner& runner, ScriptHost& h) {
         engine().services().store->save();
         return ok();
     });
-    runner.addCommand("screenshot", 1, 1, [&h](const std::vector<std::string>& a) {
+    runner.addCommand("screenshot", 1, 1, [&host](const std::vector<std::string>& args) {
         std::string why;
-        if (!h.screenshot(a[0], why)) return error("screenshot " + a[0] + ": " + why);
+        if (!host.screenshot(args[0], why)) return error("screenshot " + args[0] + ": " + why);
         return ok();
     });
-    runner.addCommand("dump", 1, 1, [engine](const std::vector<std::string>& a) {
-        Result r;
+    runner.addCommand("dump", 1, 1, [engine](const std::vector<std::string>& args) {
         const std::string state = dumpState(engine());
-        if (a[0] == "-") {
-            r.output = state;
-            return r;
+        if (args[0] == "-") {
+            Result shown;
+            shown.output = state;
+            return shown;
         }
-        std::ofstream out(a[0], std::ios::binary);
-        if (!(out << state << "\n")) return error("cannot write " + a[0]);
-        return r;
+        std::ofstream out(args[0], std::ios::binary);
+        if (!(out << state << "\n")) return error("cannot write " + args[0]);
+        return ok();
     });
 }
 

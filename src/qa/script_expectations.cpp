@@ -36,129 +36,129 @@ std::string escapeLineBreaks(const std::string& s) {
 
 }  // namespace
 
-void addExpectations(ScriptRunner& runner, ScriptHost& h) {
-    auto engine = [&h]() -> Engine& { return h.engine(); };
+void addExpectations(ScriptRunner& runner, ScriptHost& host) {
+    auto engine = [&host]() -> Engine& { return host.engine(); };
 
     auto ownFlag = [engine](bool wanted) {
-        return [engine, wanted](const std::vector<std::string>& a) {
+        return [engine, wanted](const std::vector<std::string>& args) {
             std::string why;
-            Object* o = theOne(engine(), a[0], why);
-            if (!o) return error(why);
-            if (o->shown() == wanted) return ok();
-            return failed("expected " + quoted(a[0]) + (wanted ? " shown" : " hidden") + ", got " +
-                          (o->shown() ? "shown" : "hidden"));
+            Object* object = theOne(engine(), args[0], why);
+            if (!object) return error(why);
+            if (object->shown() == wanted) return ok();
+            return failed("expected " + quoted(args[0]) + (wanted ? " shown" : " hidden") + ", got " +
+                          (object->shown() ? "shown" : "hidden"));
         };
     };
     runner.addCommand("expect shown", 1, 1, ownFlag(true));
     runner.addCommand("expect hidden", 1, 1, ownFlag(false));
-    runner.addCommand("expect text", 2, 2, [engine](const std::vector<std::string>& a) {
+    runner.addCommand("expect text", 2, 2, [engine](const std::vector<std::string>& args) {
         std::string why;
-        Object* o = theOne(engine(), a[0], why);
-        if (!o) return error(why);
-        if (!o->text()) return failed("expected text " + quoted(a[1]) + " on " + quoted(a[0]) + ", got no text label");
-        const std::string want = unescapeLineBreaks(a[1]);
-        if (o->text()->value == want) return ok();
-        return failed("expected text " + quoted(a[1]) + ", got " + quoted(escapeLineBreaks(o->text()->value)));
+        Object* object = theOne(engine(), args[0], why);
+        if (!object) return error(why);
+        if (!object->text()) return failed("expected text " + quoted(args[1]) + " on " + quoted(args[0]) + ", got no text label");
+        const std::string want = unescapeLineBreaks(args[1]);
+        if (object->text()->value == want) return ok();
+        return failed("expected text " + quoted(args[1]) + ", got " + quoted(escapeLineBreaks(object->text()->value)));
     });
-    runner.addCommand("expect sprite", 2, 2, [engine](const std::vector<std::string>& a) {
+    runner.addCommand("expect sprite", 2, 2, [engine](const std::vector<std::string>& args) {
         std::string why;
-        Object* o = theOne(engine(), a[0], why);
-        if (!o) return error(why);
-        const std::string got = o->image() && !o->image()->sprite.empty() ? o->image()->sprite.name : "none";
-        if (got == a[1]) return ok();
-        return failed("expected sprite " + a[1] + " on " + quoted(a[0]) + ", got " + got);
+        Object* object = theOne(engine(), args[0], why);
+        if (!object) return error(why);
+        const std::string got = object->image() && !object->image()->sprite.empty() ? object->image()->sprite.name : "none";
+        if (got == args[1]) return ok();
+        return failed("expected sprite " + args[1] + " on " + quoted(args[0]) + ", got " + got);
     });
-    runner.addCommand("expect alpha", 2, 2, [engine](const std::vector<std::string>& a) {
+    runner.addCommand("expect alpha", 2, 2, [engine](const std::vector<std::string>& args) {
         std::string why;
-        Object* o = theOne(engine(), a[0], why);
-        if (!o) return error(why);
+        Object* object = theOne(engine(), args[0], why);
+        if (!object) return error(why);
         double want;
-        if (!readNumber(a[1], want)) return error("expect alpha takes a number");
-        const double got = o->image() ? o->image()->tint.a : 1.0;
+        if (!readNumber(args[1], want)) return error("expect alpha takes a number");
+        const double got = object->image() ? object->image()->tint.a : 1.0;
         if (std::fabs(got - want) <= 0.001) return ok();
-        return failed("expected alpha " + a[1] + " on " + quoted(a[0]) + ", got " + json::number(got));
+        return failed("expected alpha " + args[1] + " on " + quoted(args[0]) + ", got " + json::number(got));
     });
-    runner.addCommand("expect anchors", 5, 5, [engine](const std::vector<std::string>& a) {
+    runner.addCommand("expect anchors", 5, 5, [engine](const std::vector<std::string>& args) {
         std::string why;
-        Object* o = theOne(engine(), a[0], why);
-        if (!o) return error(why);
+        Object* object = theOne(engine(), args[0], why);
+        if (!object) return error(why);
         double want[4];
         for (int i = 0; i < 4; ++i)
-            if (!readNumber(a[size_t(i) + 1], want[i])) return error("expect anchors takes NAME MINX MINY MAXX MAXY");
-        const auto& r = o->rect();
-        const double got[4] = {r.anchorMin.x, r.anchorMin.y, r.anchorMax.x, r.anchorMax.y};
+            if (!readNumber(args[size_t(i) + 1], want[i])) return error("expect anchors takes NAME MINX MINY MAXX MAXY");
+        const auto& rect = object->rect();
+        const double got[4] = {rect.anchorMin.x, rect.anchorMin.y, rect.anchorMax.x, rect.anchorMax.y};
         for (int i = 0; i < 4; ++i) {
             if (std::fabs(got[i] - want[i]) > 0.001)
-                return failed("expected anchors " + a[1] + " " + a[2] + " " + a[3] + " " + a[4] + " on " + quoted(a[0]) +
+                return failed("expected anchors " + args[1] + " " + args[2] + " " + args[3] + " " + args[4] + " on " + quoted(args[0]) +
                               ", got " + json::number(got[0]) + " " + json::number(got[1]) + " " + json::number(got[2]) +
                               " " + json::number(got[3]));
         }
         return ok();
     });
-    runner.addCommand("expect store", 2, 2, [engine](const std::vector<std::string>& a) {
-        const auto want = parseInteger<long>(a[1]);
+    runner.addCommand("expect store", 2, 2, [engine](const std::vector<std::string>& args) {
+        const auto want = parseInteger<long>(args[1]);
         if (!want) return error("expect store takes an integer");
-        const int32_t got = engine().services().store->readInt(a[0]);
+        const int32_t got = engine().services().store->readInt(args[0]);
         if (got == *want) return ok();
-        return failed("expected store " + a[0] + " = " + a[1] + ", got " + std::to_string(got));
+        return failed("expected store " + args[0] + " = " + args[1] + ", got " + std::to_string(got));
     });
-    runner.addCommand("expect field", 2, 2, [engine](const std::vector<std::string>& a) {
+    runner.addCommand("expect field", 2, 2, [engine](const std::vector<std::string>& args) {
         std::string type, field, why, got;
-        if (!splitDotted(a[0], type, field)) return error("expect field takes TYPE.FIELD");
-        Component* c = theComponent(engine(), type, why);
-        if (!c) return error(why);
-        if (!readField(engine(), *c, field, got)) return error(type + " has no int, float, bool or string field " + field);
+        if (!splitDotted(args[0], type, field)) return error("expect field takes TYPE.FIELD");
+        Component* component = theComponent(engine(), type, why);
+        if (!component) return error(why);
+        if (!readField(engine(), *component, field, got)) return error(type + " has no int, float, bool or string field " + field);
         double gotNumber, wantNumber;
-        const bool same = got == a[1] || (readNumber(got, gotNumber) && readNumber(a[1], wantNumber) &&
+        const bool same = got == args[1] || (readNumber(got, gotNumber) && readNumber(args[1], wantNumber) &&
                                           std::fabs(gotNumber - wantNumber) <= 1e-4 * std::max(1.0, std::fabs(wantNumber)));
         if (same) return ok();
-        return failed("expected " + a[0] + " = " + a[1] + ", got " + got);
+        return failed("expected " + args[0] + " = " + args[1] + ", got " + got);
     });
-    runner.addCommand("expect cursor", 1, 1, [engine](const std::vector<std::string>& a) {
-        if (a[0] != "hand" && a[0] != "arrow") return error("expect cursor takes hand or arrow");
+    runner.addCommand("expect cursor", 1, 1, [engine](const std::vector<std::string>& args) {
+        if (args[0] != "hand" && args[0] != "arrow") return error("expect cursor takes hand or arrow");
         const std::string got = engine().cursor() == Engine::Cursor::Hand ? "hand" : "arrow";
-        if (got == a[0]) return ok();
-        return failed("expected cursor " + a[0] + ", got " + got);
+        if (got == args[0]) return ok();
+        return failed("expected cursor " + args[0] + ", got " + got);
     });
-    runner.addCommand("expect sound", 1, 1, [engine](const std::vector<std::string>& a) {
-        if (a[0] != "on" && a[0] != "off") return error("expect sound takes on or off");
+    runner.addCommand("expect sound", 1, 1, [engine](const std::vector<std::string>& args) {
+        if (args[0] != "on" && args[0] != "off") return error("expect sound takes on or off");
         const Audio* audio = engine().services().audio;
         const std::string got = audio && !audio->muted() ? "on" : "off";
-        if (got == a[0]) return ok();
-        return failed("expected sound " + a[0] + ", got " + got);
+        if (got == args[0]) return ok();
+        return failed("expected sound " + args[0] + ", got " + got);
     });
-    runner.addCommand("expect scene", 1, 1, [engine](const std::vector<std::string>& a) {
-        if (engine().sceneName() == a[0]) return ok();
-        return failed("expected scene " + a[0] + ", got " + engine().sceneName());
+    runner.addCommand("expect scene", 1, 1, [engine](const std::vector<std::string>& args) {
+        if (engine().sceneName() == args[0]) return ok();
+        return failed("expected scene " + args[0] + ", got " + engine().sceneName());
     });
     // Each match is looked for after the previous one. LINES_PASSED counts the lines of the
     // whole log up to and with that match, the ones the bounded log has dropped since
     // included (Log::droppedLines()): a count the dropping does not move.
-    runner.addCommand("expect log", 1, 1, [engine, linesPassed = size_t{0}](const std::vector<std::string>& a) mutable {
+    runner.addCommand("expect log", 1, 1, [engine, linesPassed = size_t{0}](const std::vector<std::string>& args) mutable {
         const Log& log = *engine().services().log;
         const auto& lines = log.lines();
         const size_t from = linesPassed > log.droppedLines() ? linesPassed - log.droppedLines() : 0;
         for (size_t i = from; i < lines.size(); ++i) {
-            if (lines[i] == a[0]) {
+            if (lines[i] == args[0]) {
                 linesPassed = log.droppedLines() + i + 1;
                 return ok();
             }
         }
-        return failed("expected log line " + quoted(a[0]) + ", got " +
+        return failed("expected log line " + quoted(args[0]) + ", got " +
                       (from < lines.size() ? "none among the " + std::to_string(lines.size() - from) +
                                                  " lines since the last match (last: " + quoted(lines.back()) + ")"
                                            : std::string("no new line")));
     });
-    runner.addCommand("expect event", 1, 1, [engine](const std::vector<std::string>& a) {
-        for (auto& e : engine().services().analytics->sent())
-            if (e == a[0]) return ok();
-        return failed("expected analytics event " + a[0] + ", got none");
+    runner.addCommand("expect event", 1, 1, [engine](const std::vector<std::string>& args) {
+        for (const auto& event : engine().services().analytics->sent())
+            if (event == args[0]) return ok();
+        return failed("expected analytics event " + args[0] + ", got none");
     });
-    runner.addCommand("expect url", 1, 1, [engine](const std::vector<std::string>& a) {
-        for (auto& u : engine().services().system->openedUrls())
-            if (u == a[0]) return ok();
+    runner.addCommand("expect url", 1, 1, [engine](const std::vector<std::string>& args) {
         const auto& urls = engine().services().system->openedUrls();
-        return failed("expected url " + a[0] + " opened, got " + (urls.empty() ? std::string("none") : urls.back()));
+        for (const auto& url : urls)
+            if (url == args[0]) return ok();
+        return failed("expected url " + args[0] + " opened, got " + (urls.empty() ? std::string("none") : urls.back()));
     });
 }
 
