@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "base/numbers.h"
+#include "engine/screen_check.h"
+#include "engine/services.h"
 #include "sim/sim_ads.h"
 
 namespace wr {
@@ -75,6 +77,8 @@ std::string usage() {
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    std::vector<int> safeArea;  // as written, checked once the screen is known
+    std::string safeAreaText;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) {
@@ -122,17 +126,20 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         }
         else if (a == "--screen") {
             if (!value(v)) return false;
-            if (!parseInts(v, 'x', n) || n.size() != 2 || n[0] < 16 || n[1] < 16 || n[0] > 8192 || n[1] > 8192) {
+            const auto side = [](int pixels) { return pixels >= kSmallestScreenSide && pixels <= kLargestScreenSide; };
+            if (!parseInts(v, 'x', n) || n.size() != 2 || !side(n[0]) || !side(n[1])) {
                 error = "bad value for --screen: " + v + " (WxH, 16 to 8192 pixels each)";
                 return false;
             }
             o.screen = std::pair{n[0], n[1]};
         } else if (a == "--safe-area") {
             if (!value(v)) return false;
-            if (!parseInts(v, ',', n) || n.size() != 4 || n[0] < 0 || n[1] < 0 || n[2] <= 0 || n[3] <= 0) {
+            if (!parseInts(v, ',', n) || n.size() != 4) {
                 error = "bad value for --safe-area: " + v + " (X,Y,W,H in pixels)";
                 return false;
             }
+            safeAreaText = v;
+            safeArea = n;
             o.safeArea = Rect{float(n[0]), float(n[1]), float(n[2]), float(n[3])};
         } else {
             error = "unknown option " + a;
@@ -155,10 +162,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "option --headless needs --script";
         return false;
     }
-    if (o.safeArea && o.screen) {
-        const Rect& s = *o.safeArea;
-        if (s.x + s.w > float(o.screen->first) || s.y + s.h > float(o.screen->second)) {
-            error = "bad value for --safe-area: it does not fit the screen";
+    // Against the screen it applies to, the default one too: a safe area off screen
+    // leaves the game nowhere to lay itself out.
+    if (!safeArea.empty()) {
+        const ScreenInfo fallback;
+        const auto [width, height] = o.screen.value_or(std::pair{fallback.width, fallback.height});
+        if (auto why = safeAreaMisfit(safeArea[0], safeArea[1], safeArea[2], safeArea[3], width, height)) {
+            error = "bad value for --safe-area: " + safeAreaText + " does not fit the " + std::to_string(width) + "x" +
+                    std::to_string(height) + " screen" + (o.screen ? "" : " (the default: --screen gives another)") +
+                    ": " + *why;
             return false;
         }
     }

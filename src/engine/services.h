@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "base/utf8.h"
 #include "engine/translation.h"
 
 namespace wr {
@@ -49,6 +50,9 @@ private:
 // Developer log: never shown to the player.
 class Log {
 public:
+    // The longest line kept or emitted, in bytes, before the note of what was cut: a
+    // damaged file quoted whole would make a line of hundreds of megabytes.
+    static constexpr size_t kLineBytes = 4096;
     virtual ~Log() = default;
     void info(const std::string& line) { write(false, line); }
     void error(const std::string& line) { write(true, line); }
@@ -63,8 +67,11 @@ protected:
 
 private:
     void write(bool isError, const std::string& line) {
-        lines_.add(line);
-        emit(isError, line);
+        // Every log writes through here, so no backend can keep or print a longer line.
+        const std::string cut = line.size() > kLineBytes ? utf8::cutLong(line, kLineBytes) : std::string();
+        const std::string& kept = cut.empty() ? line : cut;
+        lines_.add(kept);
+        emit(isError, kept);
     }
     Recent lines_;
 };

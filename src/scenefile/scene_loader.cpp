@@ -70,19 +70,6 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return out;
 }
 
-std::vector<std::string> splitPath(std::string_view ref) {
-    std::vector<std::string> segments;
-    size_t start = 0;
-    while (true) {
-        const size_t slash = ref.find('/', start);
-        segments.emplace_back(
-            ref.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    return segments;
-}
-
 Build::Build(const Registry& registry, const AssetCatalog& assets, const SceneFiles& source, std::string sceneName,
              const Translation* translation, std::vector<PlayerTextAt>* texts)
     : registry_(registry),

@@ -44,9 +44,6 @@ std::optional<double> number(const toml::node& n);
 std::string withArticle(std::string_view noun);
 std::string inQuotes(std::string_view s);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
-// A name in a scene file that points at an object: a plain name, or the names of its
-// nearest parents and its own joined by "/" ("Left/Lamp").
-std::vector<std::string> splitPath(std::string_view ref);
 
 struct SourceFile {
     fs::path path;  // absolute, normal
@@ -153,8 +150,6 @@ private:
     std::string playerText(const SourceFile& file, uint32_t line, const std::string& field, const std::string& text);
 
     // Names of objects, components and their fields (scene_loader_components.cpp)
-    std::vector<Object*> match(std::string_view ref) const;
-    bool matchesAny(std::string_view ref) const;
     bool wellFormed(const Written& ref, std::string_view role);
     static std::string paths(const std::vector<Object*>& objects);
     Object* one(const Written& ref, std::string_view role);
