@@ -161,7 +161,6 @@ private:
     void runKeys();
     void runTaps();
     void runLongPress();
-    std::vector<Component*> liveComponents(bool startedOnly) const;
 
     const Registry& registry_;
     Services services_;
