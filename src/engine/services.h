@@ -160,8 +160,9 @@ class Settings {
 public:
     virtual ~Settings() = default;
     virtual bool soundOn() const = 0;
-    // Durable at once, like a progress write and its save.
-    virtual void setSoundOn(bool on) = 0;
+    // Durable at once, like a progress write and its save. False when it could not be
+    // kept (the host's log says why): the choice then holds for this run only.
+    virtual bool setSoundOn(bool on) = 0;
 };
 
 // Which sprite names exist. The renderer draws them; the core only needs the names.

@@ -85,7 +85,10 @@ public:
 class MemorySettings : public Settings {
 public:
     bool soundOn() const override { return sound; }
-    void setSoundOn(bool on) override { sound = on; }
+    bool setSoundOn(bool on) override {
+        sound = on;
+        return true;
+    }
     bool sound = true;
 };
 

@@ -188,11 +188,12 @@ public:
         if (storage_.get(kKey, value, why) && value) sound_ = *value != "sound=off";
     }
     bool soundOn() const override { return sound_; }
-    void setSoundOn(bool on) override {
+    bool setSoundOn(bool on) override {
         sound_ = on;
         std::string why;
-        if (!storage_.set(kKey, on ? "sound=on" : "sound=off", why))
-            log_.error("settings: cannot keep the sound switch in the browser's storage (" + why + ")");
+        if (storage_.set(kKey, on ? "sound=on" : "sound=off", why)) return true;
+        log_.error("settings: cannot keep the sound switch in the browser's storage (" + why + ")");
+        return false;
     }
 
 private:
