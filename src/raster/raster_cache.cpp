@@ -9,6 +9,7 @@
 #include <lz4.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -121,8 +122,10 @@ bool FolderRasterStorage::write(const std::string& name, std::string_view bytes,
 
 // A folder planted at an entry's name goes with everything in it; a link goes as a link.
 void FolderRasterStorage::remove(const std::string& name) {
+    const fs::path path = folder_ / name;
+    if (::unlink(path.c_str()) == 0 || errno != EISDIR) return;
     std::error_code ec;
-    fs::remove_all(folder_ / name, ec);
+    fs::remove_all(path, ec);
 }
 
 void FolderRasterStorage::touch(const std::string& name) { stampNow(folder_ / name); }
