@@ -177,6 +177,10 @@ std::vector<FileCase> plantedLinkCases() {
              entryWrittenAgain(&entry)(p);
              EXPECT_TRUE(isRegular(p.victim()));
          }},
+        {"a link at progress.db", [](Place& p) { fs::create_symlink(p.victim(), p.save()); },
+         {{"press objBtnGet_hoki01"}, {"expect store item_hoki01 1"}},
+         {"cannot open %DATA%/progress.db (it is a symbolic link, not a file)", "keeping progress in memory"}, 2,
+         kRoom, [](const Place& p) { EXPECT_FALSE(fs::exists(p.victim().string() + "-wal")); }},
         {"a link at log.txt", [](Place& p) { fs::create_symlink(p.victim(), p.data / "log.txt"); },
          {{"press objBtnGet_hoki01"}},
          {"log: cannot write %DATA%/log.txt (it is a symbolic link, not a file); the log goes to stderr only"}, 1},

@@ -86,15 +86,17 @@ std::optional<std::string> sideFileProblem(const fs::path& file) {
 }
 
 // What stands at the save's name, looked at without waiting on it before SQLite opens it
-// the usual way. SQLite takes a one-byte file for a new, empty database and writes over
-// it; any non-empty file that does not begin with SQLite's header is no save of ours.
+// the usual way. A link there is not followed: SQLite would write through it, and make
+// its -wal beside whatever it leads to. SQLite takes a one-byte file for a new, empty
+// database and writes over it; any non-empty file that does not begin with SQLite's
+// header is no save of ours.
 enum class Found { Usable, NotAFile, NotADatabase };
 Found inspect(const fs::path& file, std::string& why) {
     if (auto problem = sideFileProblem(file)) {
         why = *problem;
         return Found::NotAFile;
     }
-    const OpenedFile opened = openRegularFile(file, O_RDONLY);
+    const OpenedFile opened = openRegularFile(file, O_RDONLY | O_NOFOLLOW);
     if (opened.notRegular()) {
         why = opened.why;
         return Found::NotAFile;
@@ -412,7 +414,7 @@ bool SqliteStore::attach(std::map<std::string, int32_t>& disk, std::string& why)
 std::map<std::string, int32_t> SqliteStore::peek() {
     std::map<std::string, int32_t> disk;
     std::error_code ec;
-    if (!fs::is_regular_file(file_, ec) || sideFileProblem(file_)) return disk;
+    if (!fs::is_regular_file(fs::symlink_status(file_, ec)) || sideFileProblem(file_)) return disk;
     // A save in write-ahead mode cannot be read without its -shm, which a read-only
     // folder cannot hold: there it is read as a file that nothing changes meanwhile.
     // Only then: a file that is merely locked is left alone.
