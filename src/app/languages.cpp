@@ -19,11 +19,12 @@ void LanguageChoice::start(std::optional<Language> override, Settings* settings,
 }
 
 void LanguageChoice::choose(Language language) {
-    if (settings_) settings_->setLanguage(language);
+    const bool kept = settings_ && settings_->setLanguage(language);
     if (language == language_) return;
     language_ = language;
     if (loader_) loader_->setTranslation(&current());
-    log_.info(std::string("language: ") + languageCode(language) + ", kept in the settings");
+    log_.info(std::string("language: ") + languageCode(language) +
+              (kept ? ", kept in the settings" : ", for this run only: the settings could not keep it"));
     // The scene on screen is built again in the new language; its restore replays the save.
     if (engine_ && engine_->scene()) engine_->loadScene(engine_->sceneName());
 }

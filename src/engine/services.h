@@ -168,12 +168,13 @@ class Settings {
 public:
     virtual ~Settings() = default;
     virtual bool soundOn() const = 0;
-    // Durable at once, like a progress write and its save.
-    virtual void setSoundOn(bool on) = 0;
+    // Durable at once, like a progress write and its save. False when it could not be
+    // kept (the host's log says why): the choice then holds for this run only.
+    virtual bool setSoundOn(bool on) = 0;
     // The language the player chose in the menu; nothing until they choose one (the
-    // device's languages decide meanwhile).
+    // device's languages decide meanwhile). Kept as the sound is.
     virtual std::optional<Language> language() const = 0;
-    virtual void setLanguage(Language language) = 0;
+    virtual bool setLanguage(Language language) = 0;
 };
 
 // The language the game speaks: set by the app at start, changed from the menu.

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string_view>
 
+#include "base/file_bytes.h"
 #include "scenefile/scene_loader.h"
 
 namespace wr {
@@ -95,11 +95,9 @@ void checkSpritesShown(const Scene& scene, const fs::path& file, const Registry&
 std::vector<std::string> SceneLoader::checkSprite(const fs::path& file) {
     std::vector<std::string> problems;
     const std::string where = shown(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {where + ":1: cannot read the sprite"};
-    std::ostringstream all;
-    all << in.rdbuf();
-    const std::string contents = all.str();
+    const std::optional<std::string> read = readWholeFile(file);
+    if (!read) return {where + ":1: cannot read the sprite"};
+    const std::string& contents = *read;
 
     if (file.extension() == ".png") {
         static constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};

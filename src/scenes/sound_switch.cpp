@@ -26,8 +26,10 @@ void SoundSwitch::created() {
 void SoundSwitch::Toggle() {
     soundOn = !soundOn;
     if (Audio* audio = services().audio) audio->setMuted(!soundOn);
-    if (Settings* settings = services().settings) settings->setSoundOn(soundOn);
-    log().info(soundOn ? "sound: on, kept in the settings" : "sound: off, kept in the settings");
+    Settings* settings = services().settings;
+    const bool kept = settings && settings->setSoundOn(soundOn);
+    log().info(std::string(soundOn ? "sound: on" : "sound: off") +
+               (kept ? ", kept in the settings" : ", for this run only: the settings could not keep it"));
     showState();
 }
 

@@ -85,9 +85,15 @@ public:
 class MemorySettings : public Settings {
 public:
     bool soundOn() const override { return sound; }
-    void setSoundOn(bool on) override { sound = on; }
+    bool setSoundOn(bool on) override {
+        sound = on;
+        return true;
+    }
     std::optional<Language> language() const override { return chosen; }
-    void setLanguage(Language l) override { chosen = l; }
+    bool setLanguage(Language l) override {
+        chosen = l;
+        return true;
+    }
     bool sound = true;
     std::optional<Language> chosen;
 };

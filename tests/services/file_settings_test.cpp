@@ -24,7 +24,7 @@ TEST(FileSettingsTest, TheSoundSwitchIsKeptForTheNextRun) {
         FileSettings first(scratch.path, log);
         EXPECT_TRUE(first.soundOn());  // no file yet: sound on
         EXPECT_FALSE(fs::exists(first.file()));
-        first.setSoundOn(false);
+        EXPECT_TRUE(first.setSoundOn(false)) << "kept";
     }
     FileSettings second(scratch.path, log);
     EXPECT_FALSE(second.soundOn());
@@ -66,7 +66,7 @@ TEST(FileSettingsTest, AFolderItCannotWriteStillKeepsTheChoiceForTheRun) {
     ScratchFolder scratch;
     RecordingLog log;
     FileSettings settings(scratch.path / "not-a-folder", log);
-    settings.setSoundOn(false);
+    EXPECT_FALSE(settings.setSoundOn(false)) << "not kept";
     EXPECT_FALSE(settings.soundOn());
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_NE(log.errors[0].find("cannot write"), std::string::npos) << log.errors[0];

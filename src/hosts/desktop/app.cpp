@@ -63,12 +63,14 @@ public:
         if (options_.checkScenes) return checkScenes();
         if (options_.listTexts) return listTexts();
 
-        dataFolder_ = options_.data.empty() ? userDataFolder() : fs::path(options_.data);
+        std::string refused;
+        dataFolder_ = options_.data.empty() ? userDataFolder(refused) : fs::path(options_.data);
         std::error_code ec;
-        fs::create_directories(dataFolder_, ec);
+        if (!dataFolder_.empty()) fs::create_directories(dataFolder_, ec);
         log_ = std::make_unique<FileLog>(dataFolder_);
+        if (!refused.empty()) log_->error(refused);
         languages_ = std::make_unique<LanguageChoice>(assetsRoot_, *log_);
-        analytics_ = std::make_unique<JsonlAnalytics>(dataFolder_);
+        analytics_ = std::make_unique<JsonlAnalytics>(dataFolder_, *log_);
 
         HostOptions hostOptions;
         hostOptions.headless = options_.headless;
@@ -77,7 +79,7 @@ public:
             hostOptions.height = options_.screen->second;
         }
         hostOptions.fontPath = options_.font;
-        if (options_.rasterCache) hostOptions.rasterCache = (dataFolder_ / "raster-cache").string();
+        if (options_.rasterCache && !dataFolder_.empty()) hostOptions.rasterCache = (dataFolder_ / "raster-cache").string();
         std::string error;
         host_ = SdlHost::create(hostOptions, catalog_, *log_, error);
         if (!host_) {
@@ -168,7 +170,10 @@ private:
         // The network is another app: its clock runs on while the game sleeps in the background.
         ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return hostTime_; });
         ads_->reachable = [this] { return system_->networkReachable(); };
-        const fs::path save = options_.save.empty() ? dataFolder_ / "progress.db" : fs::path(options_.save);
+        // No data folder: the store works from memory.
+        const fs::path save = !options_.save.empty() ? fs::path(options_.save)
+                              : dataFolder_.empty()  ? fs::path()
+                                                     : dataFolder_ / "progress.db";
         store_ = SqliteStore::open(save, *log_);
         // The settings are read again as at a start; --mute silences this run whatever they say.
         settings_ = std::make_unique<FileSettings>(dataFolder_, *log_);

@@ -192,18 +192,20 @@ public:
         if (storage_.get(kLanguageKey, value, why) && value) language_ = languageFromCode(*value);
     }
     std::optional<Language> language() const override { return language_; }
-    void setLanguage(Language language) override {
+    bool setLanguage(Language language) override {
         language_ = language;
         std::string why;
-        if (!storage_.set(kLanguageKey, languageCode(language), why))
-            log_.error("settings: cannot keep the language in the browser's storage (" + why + ")");
+        if (storage_.set(kLanguageKey, languageCode(language), why)) return true;
+        log_.error("settings: cannot keep the language in the browser's storage (" + why + ")");
+        return false;
     }
     bool soundOn() const override { return sound_; }
-    void setSoundOn(bool on) override {
+    bool setSoundOn(bool on) override {
         sound_ = on;
         std::string why;
-        if (!storage_.set(kKey, on ? "sound=on" : "sound=off", why))
-            log_.error("settings: cannot keep the sound switch in the browser's storage (" + why + ")");
+        if (storage_.set(kKey, on ? "sound=on" : "sound=off", why)) return true;
+        log_.error("settings: cannot keep the sound switch in the browser's storage (" + why + ")");
+        return false;
     }
 
 private:
