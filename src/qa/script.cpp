@@ -117,15 +117,16 @@ std::pair<float, float> centreOf(const Object& o) {
     return {at.x, at.y};
 }
 
-// The pointer down at X, Y, held for SECONDS of clock time (at least the frame of the
-// tap), and up again.
+// The pointer down at X, Y, held still for SECONDS of clock time (at least a frame), up
+// again, and the frame in which a short hold's tap acts.
 void holdAt(ScriptHost& host, float x, float y, double seconds) {
     Engine& engine = host.engine();
     const double until = engine.time() + seconds;
     host.tap(x, y);
     host.frame();
     while (engine.time() + 1e-9 < until) host.frame();
-    engine.pointerUp();
+    engine.pointerUp(x, y);
+    host.frame();
 }
 
 // The SDL key names a script may press; a typo is an error, not a key nobody handles.
@@ -314,9 +315,9 @@ void ScriptRunner::addBuiltins() {
         Object* o = firstShown(engine(), a[0]);
         if (!o) return error(quoted(a[0]) + " is not shown");
         auto [x, y] = centreOf(*o);
-        h.tap(x, y);
+        h.tap(x, y);  // down and up before the frame: the tap acts in it
+        engine().pointerUp(x, y);
         h.frame();
-        engine().pointerUp();
         return ok();
     });
     addCommand("hold", 2, 2, [&h, engine](const std::vector<std::string>& a) {
@@ -362,8 +363,8 @@ void ScriptRunner::addBuiltins() {
         double x, y;
         if (!toDouble(a[0], x) || !toDouble(a[1], y)) return error("tapat takes two numbers");
         h.tap(static_cast<float>(x), static_cast<float>(y));
+        engine().pointerUp(static_cast<float>(x), static_cast<float>(y));
         h.frame();
-        engine().pointerUp();
         return ok();
     });
     addCommand("wait", 1, 1, [&h](const std::vector<std::string>& a) {
