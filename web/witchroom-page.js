@@ -359,9 +359,13 @@
         safeInsets();
         window.addEventListener('resize', safeInsets);
         window.addEventListener('orientationchange', () => setTimeout(safeInsets, 100));
-        // A tab behind another is the app in the background; coming back is its return.
-        document.addEventListener('visibilitychange', () => Module._wr_set_background(document.hidden ? 1 : 0));
-        if (document.hidden) Module._wr_set_background(1);
+        // A tab behind another is the app in the background; coming back is its return. So
+        // is a phone held sideways, while the page asks to turn it upright (#turn).
+        const sideways = matchMedia('(orientation: landscape) and (pointer: coarse)');
+        const away = () => Module._wr_set_background(document.hidden || sideways.matches ? 1 : 0);
+        document.addEventListener('visibilitychange', away);
+        sideways.addEventListener('change', away);
+        away();
       }],
     };
     // Browsers start sound only after a gesture: the first tap wakes it.

@@ -76,7 +76,7 @@ void Engine::setScene(std::unique_ptr<Scene> scene) {
     scene_.reset();
     std::erase_if(delayed_, [](const Delayed& d) { return d.component.expired(); });
     selected_ = {};
-    press_.reset();  // a finger held through a scene change presses nothing in the new one
+    forgetPointers();  // a finger held through a scene change presses nothing in the new one
     scene_ = std::move(scene);
     if (!scene_) return;
     adopt(*scene_);
@@ -146,6 +146,7 @@ void Engine::frame(double dt) {
     time_ += dt;
 
     runTaps();
+    runSwipes();
     runKeys();
     runLongPress();
 
@@ -289,7 +290,11 @@ void Engine::goToBackground(Away why) {
     const bool wasAway = inBackground();
     away_ |= static_cast<unsigned>(why);
     if (wasAway) return;
-    taps_.clear();  // a touch that had not landed yet never reaches a sleeping app
+    // A touch that had not landed yet never reaches a sleeping app, and one still down
+    // is cancelled, as a phone cancels the touches of an app that leaves the screen.
+    taps_.clear();
+    swipes_.clear();
+    forgetPointers();
     for (Component* c : components())
         if (c->created_ && c->object().shownInScene()) c->background();
 }

@@ -27,6 +27,8 @@ struct TextPart {
     Color color{0, 0, 0, 1};
     Align align = Align::Center;
     bool bold = false;
+    // From one line's top to the next, in multiples of the size; 0: the font's own line height.
+    float lineSpacing = 0;
 };
 
 struct ImagePart {

@@ -20,15 +20,16 @@ std::pair<float, float> centreOf(const Object& object) {
     return {at.x, at.y};
 }
 
-// The pointer down at X, Y, held for SECONDS of clock time (at least the frame of the
-// tap), and up again.
+// The pointer down at X, Y, held still for SECONDS of clock time (at least a frame), up
+// again, and the frame in which a short hold's tap acts.
 void holdAt(ScriptHost& host, float x, float y, double seconds) {
     Engine& engine = host.engine();
     const double until = engine.time() + seconds;
     host.tap(x, y);
     host.frame();
     while (engine.time() + 1e-9 < until) host.frame();
-    engine.pointerUp();
+    engine.pointerUp(x, y);
+    host.frame();
 }
 
 bool readSeconds(const std::string& text, double& seconds) {
@@ -91,9 +92,9 @@ void addActions(ScriptRunner& runner, ScriptHost& host) {
         Object* object = engine().findShown(args[0]);
         if (!object) return notShown(args[0]);
         auto [x, y] = centreOf(*object);
-        host.tap(x, y);
+        host.tap(x, y);  // down and up before the frame: the tap acts in it
+        engine().pointerUp(x, y);
         host.frame();
-        engine().pointerUp();
         return ok();
     });
     runner.addCommand("hold", 2, 2, [&host, engine, notShown](const std::vector<std::string>& args) {
@@ -139,8 +140,8 @@ void addActions(ScriptRunner& runner, ScriptHost& host) {
         double x, y;
         if (!readNumber(args[0], x) || !readNumber(args[1], y)) return error("tapat takes two numbers");
         host.tap(static_cast<float>(x), static_cast<float>(y));
+        engine().pointerUp(static_cast<float>(x), static_cast<float>(y));
         host.frame();
-        engine().pointerUp();
         return ok();
     });
     runner.addCommand("wait", 1, 1, [&host](const std::vector<std::string>& args) {

@@ -287,7 +287,7 @@ void Build::text(const SourceFile& file, const toml::node& n, TextPart& part) {
         problem(file, lineOf(n), "text must be a table; got " + std::string(describe(n)));
         return;
     }
-    unknownKeys(file, *t, {"value", "size", "color", "align", "bold"}, "text");
+    unknownKeys(file, *t, {"value", "size", "color", "align", "bold", "lineSpacing"}, "text");
     if (const toml::node* v = t->get("value")) {
         if (!v->is_string())
             problem(file, lineOf(*v), "text.value must be a string; got " + std::string(describe(*v)));
@@ -319,6 +319,14 @@ void Build::text(const SourceFile& file, const toml::node& n, TextPart& part) {
             problem(file, lineOf(*v), "text.bold must be true or false; got " + std::string(describe(*v)));
         else
             part.bold = v->as_boolean()->get();
+    }
+    // Closer than the size, the lines would draw over each other.
+    if (const toml::node* v = t->get("lineSpacing")) {
+        auto s = number(*v);
+        if (!s || *s < 1 || *s > 4)
+            problem(file, lineOf(*v), "text.lineSpacing must be a number from 1 to 4 (times the text's size)");
+        else
+            part.lineSpacing = static_cast<float>(*s);
     }
 }
 

@@ -140,6 +140,11 @@ std::vector<std::string> authoredLines(const std::string& text) {
     return lines;
 }
 
+// The height of LINES lines PITCH pixels apart, the last one the font's own line high.
+int blockHeight(size_t lines, int lineSkip, int pitch) {
+    return lines == 0 ? 0 : static_cast<int>(lines - 1) * pitch + lineSkip;
+}
+
 // Every line as written, none wrapped, none wider than the box, and the block no taller.
 void expectFits(const std::string& text, const TextPart& style, const Object& box, const Scene& scene, Fonts& fonts,
                 const std::string& where) {
@@ -158,9 +163,9 @@ void expectFits(const std::string& text, const TextPart& style, const Object& bo
     for (const std::string& line : lines) drawn += (drawn.empty() ? "" : " / ") + line;
     EXPECT_EQ(lines.size(), authored.size())
         << where << " wraps in a box " << size.w << " px wide as " << drawn << " (lines" << widths << " px)";
-    EXPECT_LE(font.lineSkip() * static_cast<int>(lines.size()), size.h)
-        << where << ": " << lines.size() << " lines of " << font.lineSkip() << " px in a box " << size.h
-        << " px high";
+    const int pitch = linePitch(font.lineSkip(), pixels, style.lineSpacing);
+    EXPECT_LE(blockHeight(lines.size(), font.lineSkip(), pitch), size.h)
+        << where << ": " << lines.size() << " lines " << pitch << " px apart in a box " << size.h << " px high";
 }
 
 struct Screen {
@@ -254,7 +259,8 @@ TEST_P(ShippedTexts, TheVideoNotReadyLineFitsThePromptsBox) {
         EXPECT_LE(font.width(line), size.w) << line;
     }
     for (const std::string& line : lines) EXPECT_GT(characters(line), 2) << "a line of its own in " << drawn;
-    EXPECT_LE(font.lineSkip() * static_cast<int>(lines.size()), size.h) << drawn << " in a box " << size.h << " px high";
+    const int pitch = linePitch(font.lineSkip(), pixels, style.lineSpacing);
+    EXPECT_LE(blockHeight(lines.size(), font.lineSkip(), pitch), size.h) << drawn << " in a box " << size.h << " px high";
 }
 
 // The phones from 16:9 to 20:9 (the notched one's safe area takes nothing off a label's

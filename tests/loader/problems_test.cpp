@@ -77,6 +77,10 @@ image = { sprite = "circle", color = [1, 1, 1, 1] }
 name = "A"
 text = { value = "x", font = "mono" }
 )", "Snippet.toml:3: ", "unknown key \"font\" in text"},
+    {"lines closer than the text's size", R"([[object]]
+name = "A"
+text = { value = "x", lineSpacing = 0.5 }
+)", "Snippet.toml:3: ", "text.lineSpacing must be a number from 1 to 4 (times the text's size)"},
     {"unknown key in a binding", R"([[object]]
 name = "A"
 on_tap = [{ type = "Gadget", op = "Ring", when = "now" }]

@@ -194,10 +194,10 @@ TEST(ScriptRunner, HoldsHoversAndPressesKeys) {
     TestHost host;
     auto r = run(host,
                  "hold \"Big Button\" 0.45\n"
-                 "expect field Counter.taps 1\n"  // the press taps as it goes down
+                 "expect field Counter.taps 1\n"  // a short hold taps as it lifts
                  "expect field Listener.longPresses 0\n"
                  "hold \"Big Button\" 0.5\n"
-                 "expect field Counter.taps 2\n"
+                 "expect field Counter.taps 1\n"  // a long press ends the touch: it taps nothing
                  "expect field Listener.longPresses 1\n"
                  "hover \"Big Button\"\n"
                  "expect cursor hand\n"

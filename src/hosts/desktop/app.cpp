@@ -229,12 +229,14 @@ private:
     bool windowFrame() {
         bool pointerMoved = false;
         for (const HostEvent& e : host_->poll()) {
-            pointerMoved |= e.kind == HostEventKind::PointerMove || e.kind == HostEventKind::Tap;
+            pointerMoved |= e.kind == HostEventKind::PointerMove || e.kind == HostEventKind::PointerDown;
             switch (e.kind) {
                 case HostEventKind::Quit: quit_ = true; break;
-                case HostEventKind::Tap: tap(e.x, e.y); break;
-                case HostEventKind::PointerUp: engine_->pointerUp(); break;
-                case HostEventKind::PointerMove: engine_->pointerMoved(e.x, e.y); break;
+                case HostEventKind::PointerDown:
+                    if (!overlay_->tap(e.x, e.y)) engine_->pointerDown(e.x, e.y, e.pointer);
+                    break;
+                case HostEventKind::PointerUp: engine_->pointerUp(e.x, e.y, e.pointer); break;
+                case HostEventKind::PointerMove: engine_->pointerMoved(e.x, e.y, e.pointer); break;
                 case HostEventKind::Key: engine_->queueKey(e.key); break;
                 case HostEventKind::Background: engine_->goToBackground(); break;
                 case HostEventKind::Foreground: engine_->returnFromBackground(); break;

@@ -149,32 +149,31 @@ std::vector<HostEvent> SdlHost::poll() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: events.push_back({HostEventKind::Quit}); break;
+            // A finger also sends mouse events; its own events are the ones we take.
             case SDL_MOUSEBUTTONDOWN:
-                // A finger also sends a mouse click; its own event is the one we take.
+            case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     auto [x, y] = s_->toPixels(float(e.button.x), float(e.button.y));
-                    events.push_back({HostEventKind::Tap, x, y});
+                    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                    events.push_back({down ? HostEventKind::PointerDown : HostEventKind::PointerUp, x, y});
                 }
                 break;
-            case SDL_FINGERDOWN:
-                events.push_back(
-                    {HostEventKind::Tap, e.tfinger.x * float(s_->width), e.tfinger.y * float(s_->height)});
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                    events.push_back({HostEventKind::PointerUp});
-                break;
-            case SDL_FINGERUP: events.push_back({HostEventKind::PointerUp}); break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID) {
                     auto [x, y] = s_->toPixels(float(e.motion.x), float(e.motion.y));
                     events.push_back({HostEventKind::PointerMove, x, y});
                 }
                 break;
-            case SDL_FINGERMOTION:
-                events.push_back(
-                    {HostEventKind::PointerMove, e.tfinger.x * float(s_->width), e.tfinger.y * float(s_->height)});
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                const HostEventKind kind = e.type == SDL_FINGERDOWN ? HostEventKind::PointerDown
+                                           : e.type == SDL_FINGERUP ? HostEventKind::PointerUp
+                                                                    : HostEventKind::PointerMove;
+                events.push_back({kind, e.tfinger.x * float(s_->width), e.tfinger.y * float(s_->height), 0, 0, {},
+                                  static_cast<Engine::PointerId>(e.tfinger.fingerId)});
                 break;
+            }
             case SDL_KEYDOWN:
                 if (!e.key.repeat) events.push_back({HostEventKind::Key, 0, 0, 0, 0, SDL_GetKeyName(e.key.keysym.sym)});
                 break;

@@ -25,14 +25,15 @@ struct HostOptions {
     std::string rasterCache;  // the folder of pictures drawn once; empty: every start draws them
 };
 
-// Tap is the pointer (mouse button or finger) going down; PointerUp and PointerMove follow it.
-enum class HostEventKind { Tap, PointerUp, PointerMove, Key, Quit, Background, Foreground, Resized };
+// A pointer is the mouse (its left button) or one finger on the screen.
+enum class HostEventKind { PointerDown, PointerUp, PointerMove, Key, Quit, Background, Foreground, Resized };
 
 struct HostEvent {
     HostEventKind kind;
-    float x = 0, y = 0;       // Tap, PointerMove: screen pixel, origin top-left
+    float x = 0, y = 0;       // PointerDown, PointerUp, PointerMove: screen pixel, origin top-left
     int width = 0, height = 0;  // Resized: the new screen size in pixels
     std::string key = {};       // Key: SDL's name of the key ("Escape", "AC Back", "Left")
+    Engine::PointerId pointer = Engine::kMouse;  // the pointer's events: SDL's id of the finger
 };
 
 // One-shot sounds through SDL_mixer. Each one-shot takes a free channel, so a second

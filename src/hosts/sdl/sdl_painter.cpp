@@ -277,7 +277,7 @@ private:
         long frame = 0;
     };
     using SpriteKey = std::tuple<std::string, int, int>;
-    using TextKey = std::tuple<std::string, int, bool, Uint32, int, Align>;
+    using TextKey = std::tuple<std::string, int, bool, Uint32, int, Align, float>;
 
     template <class Key>
     void dropUnused(std::map<Key, Cached>& cache) {
@@ -383,7 +383,7 @@ private:
         const int pixels = std::clamp(static_cast<int>(std::lround(text.size * scale)), 1, 2000);
         const Uint32 rgb = Uint32(channel(text.color.r)) << 16 | Uint32(channel(text.color.g)) << 8 |
                            Uint32(channel(text.color.b));
-        Cached& cached = texts_[TextKey{text.value, pixels, text.bold, rgb, box.w, text.align}];
+        Cached& cached = texts_[TextKey{text.value, pixels, text.bold, rgb, box.w, text.align, text.lineSpacing}];
         if (cached.frame == 0) renderText(cached, text, pixels, box.w);
         cached.frame = frame_;
         if (!cached.texture) return;
@@ -411,9 +411,10 @@ private:
             if (lines.back()) width = std::max(width, lines.back()->w);
         }
         // A line's picture can reach a pixel below the next line's top (low marks like
-        // "_" do): the block is as tall as the lowest ink, not just lines times skip.
-        const int skip = TTF_FontLineSkip(font);
-        int height = skip * static_cast<int>(lines.size());
+        // "_" do): the block is as tall as the lowest ink, not just the lines' pitches.
+        const int lineSkip = TTF_FontLineSkip(font);
+        const int skip = linePitch(lineSkip, pixels, text.lineSpacing);
+        int height = lines.empty() ? 0 : skip * static_cast<int>(lines.size() - 1) + lineSkip;
         for (size_t i = 0; i < lines.size(); ++i)
             if (lines[i]) height = std::max(height, static_cast<int>(i) * skip + lines[i]->h);
         if (width <= 0 || height <= 0) return;

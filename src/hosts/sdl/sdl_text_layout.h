@@ -20,6 +20,13 @@ namespace wr {
 using TextMeasure = std::function<int(const std::string&)>;
 std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure);
 
+// The distance in pixels from one line's top to the next in a label of text PIXELS high:
+// SPACING times that where the label sets one (TextPart::lineSpacing), else the font's own
+// LINESKIP. A block of N lines is (N - 1) pitches and one line skip high.
+inline int linePitch(int lineSkip, int pixels, float spacing) {
+    return spacing > 0 ? static_cast<int>(static_cast<float>(pixels) * spacing + 0.5f) : lineSkip;
+}
+
 // A font file opened at a pixel size, measuring runs as the painter draws them.
 class FontMeasure {
 public:

@@ -246,9 +246,11 @@ public:
     void animationFrame() {
         for (const HostEvent& e : host_->poll()) {
             switch (e.kind) {
-                case HostEventKind::Tap: tap(e.x, e.y); break;
-                case HostEventKind::PointerUp: engine_->pointerUp(); break;
-                case HostEventKind::PointerMove: engine_->pointerMoved(e.x, e.y); break;
+                case HostEventKind::PointerDown:
+                    if (!overlay_->tap(e.x, e.y)) engine_->pointerDown(e.x, e.y, e.pointer);
+                    break;
+                case HostEventKind::PointerUp: engine_->pointerUp(e.x, e.y, e.pointer); break;
+                case HostEventKind::PointerMove: engine_->pointerMoved(e.x, e.y, e.pointer); break;
                 case HostEventKind::Key: engine_->queueKey(e.key); break;
                 case HostEventKind::Resized: applyScreen(); break;
                 // The page's visibility, not SDL's window, says whether the tab is behind another.
