@@ -104,6 +104,24 @@ TEST_F(CoreTest, DelayedCallsFireOnceAtTheirFrameAndDoNotCancelEachOther) {
     EXPECT_EQ(Probe::journal.back(), "p.Ping@121");
 }
 
+// Calls that fall due in the same frame run in the order they were asked for, whichever
+// component asked and wherever it sits in the tree: a component that asks to close a
+// panel and then to open the next one, both after the same pause, gets them in that order.
+TEST_F(CoreTest, DelayedCallsDueTogetherRunInTheOrderTheyWereAsked) {
+    auto scene = std::make_unique<Scene>("T");
+    Probe& a = attach(scene->create("A"), "Probe", "a");
+    Probe& b = attach(scene->create("B"), "Probe", "b");
+    Probe& c = attach(scene->create("C"), "Probe", "c");
+    engine->setScene(std::move(scene));
+    frames(1);
+    Probe::journal.clear();
+    for (Probe* p : {&b, &c, &a, &b}) p->invoke("Ping", 0.5);
+    c.invoke("Say", 0.5);
+    frames(31);
+    EXPECT_EQ(Probe::journal,
+              (std::vector<std::string>{"b.Ping@31", "c.Ping@31", "a.Ping@31", "b.Ping@31", "c.Say "}));
+}
+
 // A scene load ends what belonged to the old scene's components, and nothing of the
 // components kept across scenes, whose delayed calls and routines both go on.
 TEST_F(CoreTest, PendingCallsAndRoutinesDieWithTheirComponentAndWithNothingElse) {
@@ -198,6 +216,42 @@ TEST_F(CoreTest, TapGoesToTheTopmostObjectThatTakesTapsAndSelectsButtons) {
     (void)p;
 }
 
+// The objects that survive scene loads (the ad overlay, say) lie over the whole scene:
+// where one of them is, a tap never reaches the scene beneath, though the scene's
+// objects come later in their own tree; beside it, or with it hidden, the scene takes it.
+TEST_F(CoreTest, ObjectsKeptAcrossScenesTakeTapsBeforeTheScene) {
+    auto first = std::make_unique<Scene>("A");
+    Object& cover = first->create("AdCover");
+    cover.rect().size = {100, 100};
+    cover.setTakesTaps(true);
+    cover.button().emplace();
+    engine->setScene(std::move(first));
+    engine->keepAcrossScenes(cover);
+    auto second = std::make_unique<Scene>("B");
+    Object& door = second->create("Door");
+    door.rect().size = {400, 400};
+    door.setTakesTaps(true);
+    door.button().emplace();
+    engine->setScene(std::move(second));
+    frames(1);
+
+    const float cx = 270, cy = 480;  // centre of a 540 x 960 screen
+    struct Case {
+        const char* what;
+        float x, y;
+        bool coverShown;
+        Object* hit;
+    };
+    for (const Case& t : {Case{"on the cover", cx, cy, true, &cover}, Case{"beside it", cx + 100, cy, true, &door},
+                          Case{"on it hidden", cx, cy, false, &door}}) {
+        cover.setShown(t.coverShown);
+        EXPECT_EQ(engine->hitTest(t.x, t.y), t.hit) << t.what;
+        engine->queueTap(t.x, t.y);
+        frames(1);
+        EXPECT_EQ(engine->selected().get(), t.hit) << t.what;
+    }
+}
+
 TEST_F(CoreTest, BindingProblemsAreReported) {
     auto scene = std::make_unique<Scene>("T");
     attach(scene->create("M1"), "Probe", "1");
@@ -263,6 +317,34 @@ TEST_F(CoreTest, RemovedObjectsReadAsEmptyThroughTheirHandles) {
     EXPECT_TRUE(comp.expired());
     ref.show();  // a call on an empty handle does nothing
     EXPECT_EQ(ref.text(), "");
+}
+
+// A removed object is freed only at the end of the frame, but it is gone at once: its
+// subtree shows nothing and takes no tap for the rest of the frame, whatever its own
+// shown flags say.
+TEST_F(CoreTest, AnObjectRemovedThisFrameIsNotShown) {
+    auto scene = std::make_unique<Scene>("T");
+    Probe& p = attach(scene->create("Manager"), "Probe", "m");
+    Object& panel = scene->create("Panel");
+    Object& button = scene->create("Button", &panel);
+    button.rect().size = {200, 200};
+    button.setTakesTaps(true);
+    button.button().emplace().bindings.push_back(Binding{"Probe", "Say", "pressed", "", {}});
+    auto problems = scene->resolveBindings(registry);
+    ASSERT_TRUE(problems.empty()) << problems.front();
+    engine->setScene(std::move(scene));
+    frames(1);
+    const float cx = 270, cy = 480;
+    ASSERT_EQ(engine->hitTest(cx, cy), &button);
+
+    p.removeObject(panel.shared_from_this());
+    EXPECT_FALSE(panel.shownInScene());
+    EXPECT_FALSE(button.shownInScene());
+    EXPECT_EQ(engine->hitTest(cx, cy), nullptr);
+    Probe::journal.clear();
+    engine->queueTap(cx, cy);  // handled before the frame's end frees the panel
+    frames(1);
+    EXPECT_TRUE(Probe::journal.empty()) << Probe::journal.front();
 }
 
 TEST_F(CoreTest, ObjectsKeptAcrossScenesSurviveALoad) {

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "items/register.h"
+#include "../support/bind_by_name.h"
 
 namespace wr::test {
 
@@ -20,36 +21,11 @@ std::shared_ptr<Component> ItemsFixture::attach(Object& on, const char* type) {
     return component;
 }
 
-Object& ItemsFixture::objectFor(const std::string& name) {
-    if (auto it = bound_.find(name); it != bound_.end()) return *it->second;
-    Object& o = pending_->create(name, &pending_->root());
-    bound_[name] = &o;
-    return o;
-}
-
 void ItemsFixture::bindFields(Component& component) {
-    const ComponentType* type = registry.find(component.typeName());
-    for (const FieldInfo& field : type->fields) {
-        if (!field.bindable) continue;
-        switch (field.kind) {
-            case FieldKind::Object: field.in<ObjectRef>(component) = objectFor(field.name).shared_from_this(); break;
-            case FieldKind::Text: {
-                Object& o = objectFor(field.name);
-                if (!o.text()) o.text().emplace();
-                field.in<TextRef>(component) = o.shared_from_this();
-                break;
-            }
-            case FieldKind::Image: {
-                Object& o = objectFor(field.name);
-                if (!o.image()) o.image().emplace();
-                field.in<ImageRef>(component) = o.shared_from_this();
-                break;
-            }
-            case FieldKind::Sprite: field.in<Sprite>(component) = Sprite{field.name}; break;
-            case FieldKind::Sound: field.in<SoundClip>(component) = SoundClip{field.name}; break;
-            default: break;  // strings and numbers keep the component's own defaults
-        }
-    }
+    testing::ByName how;
+    how.madeShown = true;
+    how.sprite = how.sound = testing::fieldName;
+    for (auto& [name, o] : testing::bindByName(registry, component, *pending_, how)) bound_[name] = o;
 }
 
 void ItemsFixture::build(int slotCount, int hiddenSlots) {

@@ -66,7 +66,6 @@ public:
 private:
     std::shared_ptr<Component> attach(Object& on, const char* type);
     void bindFields(Component& component);
-    Object& objectFor(const std::string& name);
 
     std::unique_ptr<Scene> pending_;
     std::map<std::string, Object*> bound_;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/bind_by_name.h"
 #include "engine/engine.h"
 #include "puzzles/register.h"
 #include "sim/memory_services.h"
@@ -79,23 +80,10 @@ struct LockTest : ::testing::Test {
             built->create(l.opener);
         }
         built->create("txtHintNo").setText("7");
-        for (const FieldInfo& field : registry.find("GimmickAction")->fields) {
-            if (!field.bindable) continue;
-            auto objectFor = [&]() -> std::shared_ptr<Object> {
-                const auto& named = built->all(field.name);
-                if (!named.empty()) return named.front()->shared_from_this();
-                Object& made = built->create(field.name);
-                made.setShown(false);
-                return made.shared_from_this();
-            };
-            switch (field.kind) {
-                case FieldKind::Object: field.in<ObjectRef>(*gimmick) = objectFor(); break;
-                case FieldKind::Text: field.in<TextRef>(*gimmick) = objectFor(); break;
-                case FieldKind::Sprite: field.in<Sprite>(*gimmick) = Sprite{"freez" + field.name.substr(3)}; break;
-                case FieldKind::Sound: field.in<SoundClip>(*gimmick) = SoundClip{field.name}; break;
-                default: break;
-            }
-        }
+        testing::ByName how;
+        how.sprite = [](const std::string& field) { return "freez" + field.substr(3); };  // spr0: freez0
+        how.sound = testing::fieldName;
+        testing::bindByName(registry, *gimmick, *built, how);
         auto problems = built->resolveBindings(registry);
         ASSERT_TRUE(problems.empty()) << problems.front();
         engine->setScene(std::move(built));

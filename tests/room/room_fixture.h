@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "../support/bind_by_name.h"
 #include "../support/component_fields.h"
 #include "engine/engine.h"
 #include "room/register.h"
@@ -39,19 +40,11 @@ struct RoomTest : ::testing::Test {
         return getField<M>(registry, component, field);
     }
 
-    // Binds every scene-object field to the object of the same name, creating the ones
-    // that are missing (hidden, under PARENT), as "bind = by-name" does in a scene file.
+    // The scene-object fields bound by name, the missing objects made hidden under PARENT.
     void bindByName(Component& component, Scene& scene, Object* parent = nullptr) {
-        for (const FieldInfo& field : registry.find(component.typeName())->fields) {
-            if (!field.bindable || field.kind != FieldKind::Object) continue;
-            const auto& named = scene.all(field.name);
-            Object* target = named.empty() ? nullptr : named.front();
-            if (!target) {
-                target = &scene.create(field.name, parent);
-                target->setShown(false);
-            }
-            field.in<ObjectRef>(component) = target->shared_from_this();
-        }
+        ByName how;
+        how.parent = parent;
+        testing::bindByName(registry, component, scene, how);
     }
 
     static ObjectRef ref(Object& object) { return object.shared_from_this(); }

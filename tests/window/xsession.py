@@ -217,15 +217,29 @@ class Display:
 
     def _probe_window_manager(self):
         """Waits until the window manager maps a window of ours: it names itself a little
-        before it takes windows in, and a window asked for in between could wait unseen."""
-        from Xlib import X
+        before it takes windows in, and a window asked for in between could wait unseen.
+
+        Openbox can also read the probe's map request while it is busy and then sleep until
+        the next X event comes: at its first start after a font package changed a font
+        folder, fontconfig rescans the fonts in it, and where the system's font cache
+        cannot be written (a user's run) that happens at every start. So each poll changes
+        a property of the root window, which openbox listens to, and wakes it."""
+        from Xlib import X, Xatom
         x = self._xlib()
         screen = x.screen()
+        nudge = x.intern_atom("_WITCHROOM_TEST_NUDGE")
         probe = screen.root.create_window(0, 0, 10, 10, 0, screen.root_depth)
         probe.map()
         x.sync()
+        polls = [0]
+
+        def shown():
+            polls[0] += 1
+            screen.root.change_property(nudge, Xatom.CARDINAL, 32, [polls[0]])
+            return probe.get_attributes().map_state == X.IsViewable
+
         try:
-            wait_for("the window manager to show a window", lambda: probe.get_attributes().map_state == X.IsViewable)
+            wait_for("the window manager to show a window", shown)
         finally:
             probe.destroy()
             x.sync()
