@@ -7,7 +7,8 @@ set(WR_PYTHON /usr/bin/python3)  # Debian's, with python3-fonttools
 # The UI fonts cut down to the characters the game can show: those of the scene files
 # and of the simulated ads' own texts. A character the font lacks fails the build.
 file(GLOB_RECURSE web_scene_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.toml)
-set(web_text_sources ${web_scene_files} ${CMAKE_SOURCE_DIR}/src/sim/ad_overlay.cpp)
+file(GLOB web_catalogues CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/*.po)
+set(web_text_sources ${web_scene_files} ${web_catalogues} ${CMAKE_SOURCE_DIR}/src/sim/ad_overlay.cpp)
 set(web_fonts ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Regular.ttf ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf)
 add_custom_command(
   OUTPUT ${web_fonts}

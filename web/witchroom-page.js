@@ -314,6 +314,7 @@
     if (params.get('ads')) args.push('--ads', params.get('ads'));
     if (params.get('scene')) args.push('--scene', params.get('scene'));
     if (params.get('raster') === 'off') args.push('--no-raster-cache');
+    if (params.get('lang')) args.push('--lang', params.get('lang'));
     window.Module = {
       canvas,
       SDL2: earlyAudio ? { audioContext: earlyAudio } : {},

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/languages.h"
 #include "engine/ads.h"
 #include "engine/engine.h"
 #include "qa/explore/explore_chart.h"
@@ -83,8 +84,14 @@ int runExplore(const Options& options, const Registry& registry, const ExploreRu
     services.sprites = &catalog;
     services.ads = &ads;
     services.mainThread = &mainThread;
+    // --lang explores the game as its players in that language meet it.
+    MemorySettings playerSettings;
+    LanguageChoice languages(assets, log);
+    services.settings = &playerSettings;
+    services.languages = &languages;
 
     Engine engine(registry, services);
+    languages.start(options.language.value_or(Language::Japanese), &playerSettings, {}, loader, engine);
     ScreenInfo screen;
     if (options.screen) {
         screen.width = options.screen->first;

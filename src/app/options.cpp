@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "base/numbers.h"
+#include "engine/screen_check.h"
+#include "engine/services.h"
 #include "sim/sim_ads.h"
 
 namespace wr {
@@ -56,7 +58,13 @@ std::string usage() {
            "                         before or after the close), fail=all|none, seed=N, type=T,\n"
            "                         amount=A\n"
            "  --mute                 start with every sound off (the sound switch turns it back on)\n"
-           "  --check-scenes         validate every scene file and sprite, exit 0 or 2\n"
+           "  --lang ja|en           speak Japanese or English for this run (default: the language\n"
+           "                         chosen in the menu, else the device's; scripts and --headless\n"
+           "                         runs speak Japanese)\n"
+           "  --check-scenes         validate every scene file and sprite, exit 0 or 2; lists the\n"
+           "                         texts that have no translation yet\n"
+           "  --list-texts           print every text the player reads in the scene files, with\n"
+           "                         its file and line (scripts/lang-extract makes the catalogue)\n"
            "  --explore              play every state reachable from an empty save headless; report\n"
            "                         soft-locks, dead ends and the shortest playthrough; exit 0 or 1\n"
            "  --explore-out DIR      with --explore: write DIR/playthrough.script and a\n"
@@ -69,6 +77,8 @@ std::string usage() {
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    std::vector<int> safeArea;  // as written, checked once the screen is known
+    std::string safeAreaText;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) {
@@ -94,6 +104,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--offline") o.network = 0;
         else if (a == "--online") o.network = 1;
         else if (a == "--no-raster-cache") o.rasterCache = false;
+        else if (a == "--list-texts") o.listTexts = true;
+        else if (a == "--lang") {
+            if (!value(v)) return false;
+            o.language = languageFromCode(v);
+            if (!o.language) {
+                error = "bad value for --lang: " + v + " (ja or en)";
+                return false;
+            }
+        }
         else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--scene") { if (!value(o.scene)) return false; }
         else if (a == "--save") { if (!value(o.save)) return false; }
@@ -107,17 +126,20 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         }
         else if (a == "--screen") {
             if (!value(v)) return false;
-            if (!parseInts(v, 'x', n) || n.size() != 2 || n[0] < 16 || n[1] < 16 || n[0] > 8192 || n[1] > 8192) {
+            const auto side = [](int pixels) { return pixels >= kSmallestScreenSide && pixels <= kLargestScreenSide; };
+            if (!parseInts(v, 'x', n) || n.size() != 2 || !side(n[0]) || !side(n[1])) {
                 error = "bad value for --screen: " + v + " (WxH, 16 to 8192 pixels each)";
                 return false;
             }
             o.screen = std::pair{n[0], n[1]};
         } else if (a == "--safe-area") {
             if (!value(v)) return false;
-            if (!parseInts(v, ',', n) || n.size() != 4 || n[0] < 0 || n[1] < 0 || n[2] <= 0 || n[3] <= 0) {
+            if (!parseInts(v, ',', n) || n.size() != 4) {
                 error = "bad value for --safe-area: " + v + " (X,Y,W,H in pixels)";
                 return false;
             }
+            safeAreaText = v;
+            safeArea = n;
             o.safeArea = Rect{float(n[0]), float(n[1]), float(n[2]), float(n[3])};
         } else {
             error = "unknown option " + a;
@@ -136,14 +158,19 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "option --explore does not take --script";
         return false;
     }
-    if (o.headless && o.script.empty() && !o.checkScenes && !o.explore && !o.help && !o.version) {
+    if (o.headless && o.script.empty() && !o.checkScenes && !o.explore && !o.listTexts && !o.help && !o.version) {
         error = "option --headless needs --script";
         return false;
     }
-    if (o.safeArea && o.screen) {
-        const Rect& s = *o.safeArea;
-        if (s.x + s.w > float(o.screen->first) || s.y + s.h > float(o.screen->second)) {
-            error = "bad value for --safe-area: it does not fit the screen";
+    // Against the screen it applies to, the default one too: a safe area off screen
+    // leaves the game nowhere to lay itself out.
+    if (!safeArea.empty()) {
+        const ScreenInfo fallback;
+        const auto [width, height] = o.screen.value_or(std::pair{fallback.width, fallback.height});
+        if (auto why = safeAreaMisfit(safeArea[0], safeArea[1], safeArea[2], safeArea[3], width, height)) {
+            error = "bad value for --safe-area: " + safeAreaText + " does not fit the " + std::to_string(width) + "x" +
+                    std::to_string(height) + " screen" + (o.screen ? "" : " (the default: --screen gives another)") +
+                    ": " + *why;
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "engine/translation.h"
 
 namespace wr {
 
@@ -31,6 +32,8 @@ struct Options {
     std::string exploreReport;                  // --explore-report FILE.json
     std::string chart;                          // --chart FILE.svg: the puzzle dependency chart
     bool watch = false;                         // --watch: reload changed scene files, sprites, sounds
+    std::optional<Language> language;           // --lang ja|en: this run's language, whatever the settings say
+    bool listTexts = false;                     // --list-texts: every text the player reads, for the catalogue
 };
 
 // False with ERROR naming the option ("unknown option --x", "bad value for --screen: 0x0").

@@ -13,7 +13,8 @@ std::string errorLines(const std::vector<std::string>& errors) {
 }
 
 Session::Session(const Registry& registry, AssetCatalog& assets, SessionHost& host, Setup setup)
-    : registry_(registry), assets_(assets), host_(host), setup_(std::move(setup)), loader_(registry, assets) {}
+    : registry_(registry), assets_(assets), host_(host), setup_(std::move(setup)), loader_(registry, assets),
+      languages_(assets.root(), *setup_.lent.log) {}
 
 Session::~Session() { shutDown(); }
 
@@ -31,7 +32,9 @@ bool Session::boot(const std::string& scene, std::string& error) {
     services.mainThread = &mainThread_;
     services.ads = &*ads_;
     services.settings = settings_.get();
+    services.languages = &languages_;
     engine_ = std::make_unique<Engine>(registry_, services);
+    languages_.start(setup_.language, settings_.get(), host_.deviceLocales(), loader_, *engine_);
     overlay_ = std::make_unique<AdOverlay>(*engine_, *ads_);
     // The first scene fits its bars to the safe area as it is built.
     engine_->setScreen(host_.screen());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/languages.h"
 #include "engine/engine.h"
 #include "engine/registry.h"
 #include "engine/services.h"
@@ -27,6 +28,9 @@ public:
     // The save and the player's settings, opened again at every boot as at an app start.
     virtual std::unique_ptr<ProgressStore> openStore() = 0;
     virtual std::unique_ptr<Settings> openSettings() = 0;
+    // The languages the device's user prefers, first first, read at every boot; none: the
+    // game's own.
+    virtual std::vector<std::string> deviceLocales() const = 0;
     // The screen as the host has it now: its size in pixels and the safe area.
     virtual ScreenInfo screen() const = 0;
     // The host's wall clock in seconds, which a played frame's length is read from.
@@ -55,7 +59,8 @@ public:
         // the session fills in the rest at each boot.
         Services lent;
         SimAdSettings ads;
-        bool mute = false;  // this run is silent whatever the settings say
+        bool mute = false;                // this run is silent whatever the settings say
+        std::optional<Language> language;  // this run's language whatever the settings say
     };
 
     // Scenes are read through ASSETS (which a host may scan again while the game runs)
@@ -98,6 +103,7 @@ private:
     SessionHost& host_;
     Setup setup_;
     SceneLoader loader_;
+    LanguageChoice languages_;
     MainThreadQueue mainThread_;
     // Made again in place at every boot, so that what holds it across a restart (the
     // script runner's ad commands) finds the new network where the old one was.

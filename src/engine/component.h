@@ -46,6 +46,8 @@ public:
     Services& services() const;
     Log& log() const { return *services().log; }
     ProgressStore& store() const { return *services().store; }
+    // A text of the code (written in Japanese, marked with playerText) in the player's language.
+    std::string tr(const char* japanese) const;
 
     // Runs the operation of this component named OP once, SECONDS from now.
     void invoke(std::string_view op, double seconds);

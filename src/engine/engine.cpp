@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/animator.h"
+#include "engine/object_path.h"
 
 namespace wr {
 
@@ -91,16 +92,16 @@ void Engine::setScene(std::unique_ptr<Scene> scene) {
     }
 }
 
-Object* Engine::findShown(std::string_view name) const {
+Object* Engine::findShown(std::string_view path) const {
     if (scene_)
-        if (Object* o = scene_->findShown(name)) return o;
-    return persistent_->findShown(name);
+        if (Object* o = firstShownAt(*scene_, path)) return o;
+    return firstShownAt(*persistent_, path);
 }
 
-std::vector<Object*> Engine::findAll(std::string_view name) const {
+std::vector<Object*> Engine::findAll(std::string_view path) const {
     std::vector<Object*> out;
-    if (scene_) out = scene_->all(name);
-    const auto& kept = persistent_->all(name);
+    if (scene_) out = objectsAt(*scene_, path);
+    const auto kept = objectsAt(*persistent_, path);
     out.insert(out.end(), kept.begin(), kept.end());
     return out;
 }

@@ -55,9 +55,11 @@ public:
     // Errors of a scene load requested by a component that failed.
     const std::vector<std::string>& loadErrors() const { return loadErrors_; }
 
-    // Lookup across the current scene and the objects that survive scene loads.
-    Object* findShown(std::string_view name) const;
-    std::vector<Object*> findAll(std::string_view name) const;
+    // Lookup across the current scene and the objects that survive scene loads, by an
+    // object path (engine/object_path.h): a plain name, or one with its nearest parents'.
+    // The first object, in tree order, shown with all its parents; every one, shown or not.
+    Object* findShown(std::string_view path) const;
+    std::vector<Object*> findAll(std::string_view path) const;
 
     // The frame.
     void frame(double dt);
@@ -159,7 +161,6 @@ private:
     void runKeys();
     void runTaps();
     void runLongPress();
-    std::vector<Component*> liveComponents(bool startedOnly) const;
 
     const Registry& registry_;
     Services services_;

@@ -54,6 +54,7 @@ struct FieldInfo {
     std::string doc;
     bool bindable = true;  // false: working state, readable by the dump but not set by scene data
     std::function<void*(Component&)> address;
+    bool playerText = false;  // a string the player reads: the loader sets it in the player's language
 
     template <class M>
     M& in(Component& component) const {
@@ -112,6 +113,12 @@ public:
         using M = std::remove_reference_t<std::invoke_result_t<F, T&>>;
         type_.fields.push_back(FieldInfo{name, fieldKindOf<M>(), doc, true,
                                          [access](Component& c) -> void* { return &access(static_cast<T&>(c)); }});
+        return *this;
+    }
+    // Marks the field just added as a text the player reads (a hint, a label's words, the
+    // share text), so that the scene loader translates it and the catalogue lists it.
+    TypeBuilder& playerText() {
+        type_.fields.back().playerText = true;
         return *this;
     }
     template <class M>

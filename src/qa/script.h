@@ -67,12 +67,9 @@ private:
         int minArgs, maxArgs;
         Command run;
     };
-    void addBuiltins();
     const Spec* find(const std::vector<std::string>& words, size_t& argStart) const;
 
-    ScriptHost& host_;
     std::map<std::string, Spec> commands_;
-    size_t logCursor_ = 0;  // lines of the whole log before the next expect log looks
 };
 
 }  // namespace wr

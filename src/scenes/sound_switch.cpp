@@ -9,7 +9,9 @@ void SoundSwitch::describe(Registry& registry) {
         .field("sprOff", &SoundSwitch::sprOff, "its picture while the sound is off")
         .field("txtLabel", &SoundSwitch::txtLabel, "optional: the switch's words")
         .field("strOn", &SoundSwitch::strOn, "the words while the sound is on")
+        .playerText()
         .field("strOff", &SoundSwitch::strOff, "the words while the sound is off")
+        .playerText()
         .state("soundOn", &SoundSwitch::soundOn, "whether the sound is on")
         .op("Toggle", &SoundSwitch::Toggle, "turns every sound off, or on again");
 }

@@ -86,7 +86,10 @@ class MemorySettings : public Settings {
 public:
     bool soundOn() const override { return sound; }
     void setSoundOn(bool on) override { sound = on; }
+    std::optional<Language> language() const override { return chosen; }
+    void setLanguage(Language l) override { chosen = l; }
     bool sound = true;
+    std::optional<Language> chosen;
 };
 
 class MemorySprites : public SpriteCatalog {

@@ -16,6 +16,7 @@
 #include "hints/hint_action.h"
 #include "hosts/sdl/sdl_text_layout.h"
 #include "scenefile/assets.h"
+#include "scenefile/catalogue.h"
 #include "scenefile/scene_loader.h"
 
 namespace wr {
@@ -168,13 +169,21 @@ struct Screen {
 
 void PrintTo(const Screen& s, std::ostream* os) { *os << s.width << "x" << s.height; }
 
-class ShippedTexts : public ::testing::TestWithParam<Screen> {
+// Every screen in both languages: English runs longer, and its lines are written to fit too.
+class ShippedTexts : public ::testing::TestWithParam<std::tuple<Screen, Language>> {
 protected:
+    void SetUp() override {
+        std::vector<std::string> problems;
+        translation_ = loadTranslation(WR_SOURCE_DIR "/assets", std::get<1>(GetParam()), problems);
+        for (const std::string& p : problems) ADD_FAILURE() << p;
+        loader_.setTranslation(&translation_);
+    }
+
     std::unique_ptr<Scene> load(const std::string& name) {
         std::vector<std::string> errors;
         auto scene = loader_.load(name, errors);
         for (const std::string& e : errors) ADD_FAILURE() << e;
-        const Screen& screen = GetParam();
+        const Screen& screen = std::get<0>(GetParam());
         if (scene) scene->setScreen(screen.width, screen.height, portraitFrame(screen.width, screen.height));
         return scene;
     }
@@ -186,6 +195,7 @@ protected:
     }();
     AssetCatalog assets_ = AssetCatalog::scan(WR_SOURCE_DIR "/assets");
     SceneLoader loader_{registry_, assets_};
+    Translation translation_;
     Fonts fonts_;
 };
 
@@ -237,7 +247,7 @@ TEST_P(ShippedTexts, TheVideoNotReadyLineFitsThePromptsBox) {
     const int pixels = static_cast<int>(std::lround(style.size * scene->scale()));
     const FontMeasure& font = fonts_.at(pixels, style.bold);
     const PixelBox size = pixelBox(box, *scene);
-    const auto lines = wrapText(HintAction::kVideoNotReady, size.w, [&font](const std::string& run) { return font.width(run); });
+    const auto lines = wrapText(translation_(HintAction::kVideoNotReady), size.w, [&font](const std::string& run) { return font.width(run); });
     std::string drawn;
     for (const std::string& line : lines) {
         drawn += (drawn.empty() ? "" : " / ") + line;
@@ -250,10 +260,13 @@ TEST_P(ShippedTexts, TheVideoNotReadyLineFitsThePromptsBox) {
 // The phones from 16:9 to 20:9 (the notched one's safe area takes nothing off a label's
 // box), and two windows wider than a phone, which draw the game in a frame of aspect 0.75.
 INSTANTIATE_TEST_SUITE_P(Screens, ShippedTexts,
-                         ::testing::Values(Screen{540, 960}, Screen{1080, 2340}, Screen{1125, 2436},
-                                           Screen{1440, 3200}, Screen{800, 800}, Screen{1920, 1080}),
+                         ::testing::Combine(::testing::Values(Screen{540, 960}, Screen{1080, 2340}, Screen{1125, 2436},
+                                                              Screen{1440, 3200}, Screen{800, 800}, Screen{1920, 1080}),
+                                            ::testing::Values(Language::Japanese, Language::English)),
                          [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             const Screen& s = std::get<0>(info.param);
+                             return std::to_string(s.width) + "x" + std::to_string(s.height) + "_" +
+                                    languageCode(std::get<1>(info.param));
                          });
 
 }  // namespace

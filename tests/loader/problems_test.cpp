@@ -201,6 +201,20 @@ name = "A"
 type = "Gadget"
 objDoor = "Twin"
 )", "Snippet.toml:9: ", "\"Twin\" names 2 objects (Twin, Twin)"},
+    {"path that skips a parent", R"toml([[object]]
+name = "Panel"
+[[object]]
+name = "Dials"
+parent = "Panel"
+[[object]]
+name = "ButtonUB (0)"
+parent = "Panel/Dials"
+[[object]]
+name = "A"
+[[object.component]]
+type = "Gadget"
+objDoor = "Panel/ButtonUB (0)"
+)toml", "Snippet.toml:13: ", "Gadget.objDoor: no object \"Panel/ButtonUB (0)\""},
     {"missing object in a list", R"([[object]]
 name = "A"
 [[object.component]]

@@ -41,7 +41,7 @@ TEST(FileSettingsTest, ADamagedFileIsReportedAndKeptAside) {
         const char* line;
     };
     const Case cases[] = {
-        {"sound = maybe\n", "line 1: expected \"sound = on\" or \"sound = off\", got \"sound = maybe\""},
+        {"sound = maybe\n", "line 1: expected \"sound = on\", \"sound = off\", \"language = ja\" or \"language = en\", got \"sound = maybe\""},
         {"# ours\n\nvolume = 3\n", "line 3:"},
         {"sound = off\nsound\n", "line 2:"},
         {"\x89PNG\r\n\x1a\n", "line 1:"},

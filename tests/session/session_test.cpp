@@ -42,6 +42,7 @@ struct RecordingHost : SessionHost {
         settings->sound = soundSetting;
         return settings;
     }
+    std::vector<std::string> deviceLocales() const override { return {}; }
     ScreenInfo screen() const override { return {}; }
     double now() const override { return wallClock; }
     void present(Engine&) override { ++presented; }

@@ -41,10 +41,12 @@ export async function serve(root = siteDir) {
   return { address, close: () => child.kill() };
 }
 
-// AUTOPLAY false: sound waits for a gesture on the page, as in a phone's browser.
-export async function launch({ autoplay = true } = {}) {
+// AUTOPLAY false: sound waits for a gesture on the page, as in a phone's browser. LANGUAGE
+// is the browser's own (navigator.languages): the tests play in Japanese unless they ask.
+export async function launch({ autoplay = true, language = 'ja-JP' } = {}) {
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+    '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', `--lang=${language}`,
+    `--accept-lang=${language}`];
   if (autoplay) args.push('--autoplay-policy=no-user-gesture-required');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, defaultViewport: phone,

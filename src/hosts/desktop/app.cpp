@@ -11,6 +11,7 @@
 #include "hosts/desktop/sqlite_store.h"
 #include "hosts/sdl/sdl_host.h"
 #include "scenefile/assets.h"
+#include "scenefile/catalogue.h"
 #include "scenefile/scene_loader.h"
 #include "scenefile/scene_reload.h"
 
@@ -51,6 +52,7 @@ public:
         assetsRoot_ = findAssets(options_);
         catalog_ = AssetCatalog::scan(assetsRoot_);
         if (options_.checkScenes) return checkScenes();
+        if (options_.listTexts) return listTexts();
 
         dataFolder_ = options_.data.empty() ? userDataFolder() : fs::path(options_.data);
         std::error_code ec;
@@ -88,6 +90,7 @@ public:
         setup.lent.share = share_.get();
         setup.lent.audio = &host_->audio();
         setup.mute = options_.mute;
+        setup.language = options_.language;
         if (!parseSimAdSettings(options_.ads, setup.ads, error)) {
             std::cerr << "witchroom: " << error << "\n";
             return 2;
@@ -123,6 +126,11 @@ public:
         screen.safeArea = options_.safeArea.value_or(Rect{0, 0, float(screen.width), float(screen.height)});
         return screen;
     }
+    // Scripts and headless runs speak the game's own language unless told otherwise.
+    std::vector<std::string> deviceLocales() const override {
+        const bool scripted = options_.headless || !options_.script.empty();
+        return scripted ? std::vector<std::string>{} : preferredLocales();
+    }
     double now() const override { return host_->seconds(); }
     void present(Engine& engine) override {
         // The pointer's look changes when it moves or when what lies under it does.
@@ -144,10 +152,22 @@ public:
 
 private:
     int checkScenes() {
-        const auto problems = SceneLoader(registry_, catalog_).checkAll();
+        const SceneLoader loader(registry_, catalog_);
+        const auto problems = loader.checkAll();
         for (auto& p : problems) std::cerr << p << "\n";
         if (problems.empty()) std::cout << "scenes and sprites under " << assetsRoot_.string() << " are fine\n";
+        // A text not translated yet shows in Japanese: a maker's to-do, not a broken scene.
+        std::vector<std::string> notes;
+        Translation english = loadTranslation(assetsRoot_, Language::English, notes);
+        for (const std::string& line : loader.untranslated(english)) notes.push_back(line);
+        for (const std::string& line : notes) std::cout << line << "\n";
         return problems.empty() ? 0 : 2;
+    }
+
+    int listTexts() {
+        for (const PlayerTextAt& t : SceneLoader(registry_, catalog_).allTexts())
+            std::cout << t.where << "\t" << t.object << "\t" << t.field << "\t" << poQuote(t.text) << "\n";
+        return 0;
     }
 
     void showSceneErrors(const std::string& errors) {

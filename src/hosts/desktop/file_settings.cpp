@@ -26,6 +26,7 @@ FileSettings::FileSettings(const fs::path& folder, Log& log) : file_(folder / "s
     std::string problem;
     int number = 0;
     bool sound = true;
+    std::optional<Language> language;
     if (!in) problem = "cannot be read";
     for (std::string line; problem.empty() && std::getline(in, line);) {
         ++number;
@@ -36,11 +37,16 @@ FileSettings::FileSettings(const fs::path& folder, Log& log) : file_(folder / "s
         const std::string value = eq == std::string::npos ? std::string{} : trimmed(line.substr(eq + 1));
         if (key == "sound" && (value == "on" || value == "off"))
             sound = value == "on";
+        else if (key == "language" && languageFromCode(value))
+            language = languageFromCode(value);
         else
-            problem = "line " + std::to_string(number) + ": expected \"sound = on\" or \"sound = off\", got \"" + line + "\"";
+            problem = "line " + std::to_string(number) +
+                      ": expected \"sound = on\", \"sound = off\", \"language = ja\" or \"language = en\", got \"" +
+                      line + "\"";
     }
     if (problem.empty()) {
         sound_ = sound;
+        language_ = language;
         return;
     }
     fs::path aside = file_;
@@ -56,15 +62,21 @@ void FileSettings::setSoundOn(bool on) {
     write();
 }
 
+void FileSettings::setLanguage(Language language) {
+    language_ = language;
+    write();
+}
+
 void FileSettings::write() {
     fs::path temporary = file_;
     temporary += ".new";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << "# Witch Room settings\nsound = " << (sound_ ? "on" : "off") << "\n";
+        if (language_) out << "language = " << languageCode(*language_) << "\n";
         out.flush();
         if (!out) {
-            log_.error("settings: cannot write " + temporary.string() + "; the sound setting holds until the game ends");
+            log_.error("settings: cannot write " + temporary.string() + "; the settings hold until the game ends");
             return;
         }
     }

@@ -4,6 +4,7 @@
 //
 //   # Witch Room settings
 //   sound = off
+//   language = en        (only once the player has chosen one in the menu)
 
 #include <filesystem>
 
@@ -21,6 +22,8 @@ public:
     // Writes the whole file anew (a temporary file renamed over the old one), so that a
     // kill mid-write leaves the old settings or the new ones, never half of a file.
     void setSoundOn(bool on) override;
+    std::optional<Language> language() const override { return language_; }
+    void setLanguage(Language language) override;
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -30,6 +33,7 @@ private:
     std::filesystem::path file_;
     Log& log_;
     bool sound_ = true;
+    std::optional<Language> language_;
 };
 
 }  // namespace wr

@@ -69,6 +69,11 @@ private:
     std::set<std::string> reported_;
 };
 
+// The languages the device's user prefers, first first, as SDL reads them (the
+// environment's LANG and LANGUAGE on the desktop, navigator.languages in the browser):
+// "ja_JP", "en-US" ... Empty where none is set.
+std::vector<std::string> preferredLocales();
+
 class SdlHost {
 public:
     // Null with ERROR set when the display cannot be opened.

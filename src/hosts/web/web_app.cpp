@@ -171,13 +171,23 @@ public:
     }
 };
 
-// The player's settings (the sound switch), in localStorage beside the saves.
+// The player's settings (the sound switch, the language chosen in the menu), in
+// localStorage beside the saves.
 class PageSettings : public Settings {
 public:
     PageSettings(KeyValueStorage& storage, Log& log) : storage_(storage), log_(log) {
         std::optional<std::string> value;
         std::string why;
         if (storage_.get(kKey, value, why) && value) sound_ = *value != "sound=off";
+        value.reset();
+        if (storage_.get(kLanguageKey, value, why) && value) language_ = languageFromCode(*value);
+    }
+    std::optional<Language> language() const override { return language_; }
+    void setLanguage(Language language) override {
+        language_ = language;
+        std::string why;
+        if (!storage_.set(kLanguageKey, languageCode(language), why))
+            log_.error("settings: cannot keep the language in the browser's storage (" + why + ")");
     }
     bool soundOn() const override { return sound_; }
     void setSoundOn(bool on) override {
@@ -189,9 +199,11 @@ public:
 
 private:
     static constexpr const char* kKey = "witchroom.settings";
+    static constexpr const char* kLanguageKey = "witchroom.language";
     KeyValueStorage& storage_;
     Log& log_;
     bool sound_ = true;
+    std::optional<Language> language_;
 };
 
 std::string dateStamp() { return utcText("%Y%m%d-%H%M%S"); }
@@ -224,6 +236,7 @@ public:
         setup.lent.share = &share_;
         setup.lent.audio = &host_->audio();
         setup.mute = options_.mute;
+        setup.language = options_.language;
         session_ = std::make_unique<Session>(registry_, catalog_, *this, std::move(setup));
         return session_->boot(options_.scene, error);
     }
@@ -294,6 +307,7 @@ public:
         if (options_.safeArea) screen.safeArea = *options_.safeArea;
         return screen;
     }
+    std::vector<std::string> deviceLocales() const override { return preferredLocales(); }
     double now() const override { return wr_js_now(); }
     void present(Engine& engine) override { host_->present(engine); }
     // A script's frames are not drawn: the next animation frame shows where they got to.
