@@ -30,14 +30,22 @@ if(NOT WR_WEB_UNIBREAK)
   message(WARNING "no libunibreak among the web libraries (its Debian source could not be fetched); "
                   "the browser build breaks lines with src/hosts/web/web_text_layout.cpp")
   list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/sdl_text_layout.cpp)
-  set(web_text_layout src/hosts/web/web_text_layout.cpp)
+  list(APPEND sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/web/web_text_layout.cpp)
 endif()
 set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
-add_executable(witchroom src/hosts/web/web_app.cpp src/hosts/web/web_store.cpp src/hosts/web/web_raster_storage.cpp
-               ${web_text_layout})
+
+# The browser host: the page's app, its store and raster storage. It does not see the
+# game; only web_main.cpp, the executable's own file, does.
+file(GLOB web_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/hosts/web/*.cpp)
+list(REMOVE_ITEM web_host_sources ${CMAKE_SOURCE_DIR}/src/hosts/web/web_main.cpp
+     ${CMAKE_SOURCE_DIR}/src/hosts/web/web_text_layout.cpp)
+wr_layer(wr_host_web hosts/web SEES ${WR_BELOW_QA} qa app hosts/sdl SOURCES ${web_host_sources})
+target_link_libraries(wr_host_web PUBLIC wr_host_sdl PRIVATE wr_sdl)
+
+add_executable(witchroom src/hosts/web/web_main.cpp)
 add_dependencies(witchroom web_fonts)
-wr_view(witchroom ${WR_BELOW_QA} qa app hosts/sdl hosts/web game ${WR_GAME_FOLDERS})
-target_link_libraries(witchroom PRIVATE wr_game wr_host_sdl wr_sdl)
+wr_view(witchroom base engine sim hosts/web game ${WR_GAME_FOLDERS})
+target_link_libraries(witchroom PRIVATE wr_game wr_host_web)
 set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SITE}
                       LINK_DEPENDS "${web_assets};${web_fonts}")
 target_link_options(witchroom PRIVATE

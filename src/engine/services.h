@@ -1,7 +1,7 @@
 #pragma once
 // The host as game code sees it: every service the game reaches goes through one of
-// these interfaces. Desktop backends live in platform/ .cpp files; tests use the
-// in-memory ones from memory_services.h.
+// these interfaces. Their backends live in the hosts' .cpp files (hosts/desktop/ and
+// hosts/web/); tests use the in-memory ones from sim/memory_services.h.
 
 #include <algorithm>
 #include <cstdint>

@@ -1,5 +1,6 @@
-// The desktop host over SDL2: the window and its events, the frame clock, dialogs,
-// the clipboard and links. What it draws comes from the scene painter (sdl_painter.cpp).
+// The SDL host, the desktop's and the browser's: the window and its events, the frame
+// clock, dialogs, the clipboard and links. What it draws comes from the scene painter
+// (sdl_painter.cpp).
 //
 // Headless runs (scripts, CI) have no display at all, so the video subsystem is started
 // only for a window; screenshots are painted by a software renderer of their own.
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/session.h"
 #include "hosts/sdl/sdl_host.h"
 
 namespace wr {
@@ -135,6 +137,22 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& options, const Asset
         log.error(std::string("draw: no text rendering (") + TTF_GetError() + ")");
     s->audio = std::make_unique<SdlAudio>(!options.headless, assets, log);
     return std::unique_ptr<SdlHost>(new SdlHost(std::move(s)));
+}
+
+bool sendInput(Session& session, const HostEvent& event) {
+    switch (event.kind) {
+        case HostEventKind::PointerDown: session.pointerDown(event.x, event.y, event.pointer); return true;
+        case HostEventKind::PointerUp: session.engine().pointerUp(event.x, event.y, event.pointer); return true;
+        case HostEventKind::PointerMove:
+            session.engine().pointerMoved(event.x, event.y, event.pointer);
+            return true;
+        case HostEventKind::Key: session.engine().queueKey(event.key); return true;
+        case HostEventKind::Quit:
+        case HostEventKind::Background:
+        case HostEventKind::Foreground:
+        case HostEventKind::Resized: return false;
+    }
+    return false;
 }
 
 std::vector<HostEvent> SdlHost::poll() {

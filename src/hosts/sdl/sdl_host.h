@@ -1,7 +1,8 @@
 #pragma once
-// The desktop host: the window and its events, the frame clock, sound, and screenshots,
-// all over SDL2; the scene painter it draws with is in sdl_painter.h. SDL itself stays
-// inside the sdl_*.cpp files so that nothing else in the game needs its headers.
+// What the desktop and the browser share over SDL2: the window (a browser's canvas) and
+// its events, the frame clock, sound, and screenshots; the scene painter it draws with is
+// in sdl_painter.h. SDL itself stays inside the .cpp files so that nothing else in the
+// game needs its headers.
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,8 @@
 #include "scenefile/assets.h"
 
 namespace wr {
+
+class Session;
 
 struct HostOptions {
     bool headless = false;  // no window, no audio device; screenshots still render
@@ -35,6 +38,11 @@ struct HostEvent {
     std::string key = {};       // Key: SDL's name of the key ("Escape", "AC Back", "Left")
     Engine::PointerId pointer = Engine::kMouse;  // the pointer's events: SDL's id of the finger
 };
+
+// The player's touch, pointer and keys in EVENT, sent to SESSION as every host sends them
+// (a tap to whatever covers the game first). False for the events each host answers in
+// its own way: quitting, the background, a new screen size.
+bool sendInput(Session& session, const HostEvent& event);
 
 // One-shot sounds through SDL_mixer. Each one-shot takes a free channel, so a second
 // sound never cuts the first. Without a device (headless, or none could be opened)
