@@ -26,22 +26,17 @@ get_target_property(sdl_sources wr_host_sdl SOURCES)
 list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/png_file.cpp)
 set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-# The SDL host's line breaking: libunibreak's where its source could be had.
-if(NOT WR_WEB_UNIBREAK)
-  message(WARNING "no libunibreak among the web libraries (its Debian source could not be fetched); "
-                  "the browser build breaks lines with src/hosts/web/web_text_layout.cpp")
-  get_target_property(sdl_sources wr_host_sdl SOURCES)
-  list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/sdl_text_layout.cpp)
-  set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
-  set(web_text_layout src/hosts/web/web_text_layout.cpp)
-endif()
-add_executable(witchroom src/hosts/web/web_app.cpp src/hosts/web/web_store.cpp src/hosts/web/web_raster_storage.cpp
-               ${web_text_layout})
+# The line rules' data for ICU, among the game's files at this path.
+get_filename_component(web_icu_data_name ${WR_WEB_ICU_DATA} NAME)
+set(web_icu_data /icu/${web_icu_data_name})
+set_property(SOURCE src/hosts/sdl/sdl_text_layout.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             WR_ICU_DATA="${web_icu_data}")
+add_executable(witchroom src/hosts/web/web_app.cpp src/hosts/web/web_store.cpp src/hosts/web/web_raster_storage.cpp)
 add_dependencies(witchroom web_fonts)
 wr_view(witchroom ${WR_BELOW_QA} qa app hosts/sdl hosts/web game ${WR_GAME_FOLDERS})
 target_link_libraries(witchroom PRIVATE wr_game wr_host_sdl wr_sdl)
 set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SITE}
-                      LINK_DEPENDS "${web_assets};${web_fonts}")
+                      LINK_DEPENDS "${web_assets};${web_fonts};${WR_WEB_ICU_DATA}")
 target_link_options(witchroom PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_malloc,_free
@@ -51,7 +46,8 @@ target_link_options(witchroom PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Regular.ttf@${font_dir}/BIZUDGothic-Regular.ttf"
-  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf@${font_dir}/BIZUDGothic-Bold.ttf")
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf@${font_dir}/BIZUDGothic-Bold.ttf"
+  "SHELL:--preload-file ${WR_WEB_ICU_DATA}@${web_icu_data}")
 
 # The page around it: copied next to the game, then stamped with the version (a hash
 # of every file) that the service worker's cache is named by.

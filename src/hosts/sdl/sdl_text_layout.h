@@ -1,7 +1,7 @@
 #pragma once
 // Line breaking of the game's labels, and a font measure for tools and tests that lay
-// texts out as the painter does. The line-breaking library stays inside
-// sdl_text_layout.cpp, SDL_ttf inside sdl_font_measure.cpp.
+// texts out as the painter does. ICU stays inside sdl_text_layout.cpp, SDL_ttf inside
+// sdl_font_measure.cpp.
 
 #include <functional>
 #include <memory>
@@ -10,15 +10,23 @@
 
 namespace wr {
 
+// The language a text is written in: it chooses the line breaking rules.
+enum class TextLanguage {
+    Japanese,  // the strict reading of Japanese typesetting
+    English,
+};
+
 // Breaks TEXT into the lines drawn in a box MAXWIDTH pixels wide; MEASURE gives the
-// pixel width of a run of text. Lines break where Japanese typesetting allows: never
-// before a closing mark, a small kana, the long vowel mark or a middle dot, never after
-// an opening bracket, never between a number and the unit that follows it; Latin words
-// break at their spaces, which vanish at the break. "\n" always breaks. A run that
-// cannot fit a line by itself breaks between characters. MAXWIDTH 0 or less: break at
-// "\n" only.
+// pixel width of a run of text. Lines break where the Unicode line breaking rules allow,
+// as phones break them; for Japanese in the strict reading: never before a closing mark,
+// a small kana, the long vowel mark or a middle dot, never after an opening bracket.
+// Never between a number and the unit that follows it, nor inside a dash or leader pair
+// ("――", "……"). Latin words break at their spaces, which vanish at the break. "\n"
+// always breaks. A run that cannot fit a line by itself breaks between characters, but
+// not where a line may not start or end. MAXWIDTH 0 or less: break at "\n" only.
 using TextMeasure = std::function<int(const std::string&)>;
-std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure);
+std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure,
+                                  TextLanguage language = TextLanguage::Japanese);
 
 // A font file opened at a pixel size, measuring runs as the painter draws them.
 class FontMeasure {
