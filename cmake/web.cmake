@@ -31,7 +31,8 @@ get_filename_component(web_icu_data_name ${WR_WEB_ICU_DATA} NAME)
 set(web_icu_data /icu/${web_icu_data_name})
 set_property(SOURCE src/hosts/sdl/sdl_text_layout.cpp APPEND PROPERTY COMPILE_DEFINITIONS
              WR_ICU_DATA="${web_icu_data}")
-add_executable(witchroom src/hosts/web/web_app.cpp src/hosts/web/web_store.cpp src/hosts/web/web_raster_storage.cpp)
+add_executable(witchroom src/hosts/web/web_app.cpp src/hosts/web/web_store.cpp src/hosts/web/web_raster_storage.cpp
+               src/hosts/web/web_text_lines.cpp)
 add_dependencies(witchroom web_fonts)
 wr_view(witchroom ${WR_BELOW_QA} qa app hosts/sdl hosts/web game ${WR_GAME_FOLDERS})
 target_link_libraries(witchroom PRIVATE wr_game wr_host_sdl wr_sdl)
