@@ -23,31 +23,32 @@ file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set(font_dir /usr/share/fonts/truetype/bizud-gothic)
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 # The SDL host as the browser takes it: screenshots through SDL_image's PNG writer (no
-# libpng here), and line breaking by libunibreak only where its source could be had.
+# libpng here).
 get_target_property(sdl_sources wr_host_sdl SOURCES)
 list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/png_file.cpp)
-if(NOT WR_WEB_UNIBREAK)
-  message(WARNING "no libunibreak among the web libraries (its Debian source could not be fetched); "
-                  "the browser build breaks lines with src/hosts/web/web_text_layout.cpp")
-  list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/sdl_text_layout.cpp)
-  list(APPEND sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/web/web_text_layout.cpp)
-endif()
 set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
 
+# The line rules' data for ICU, among the game's files at this path.
+get_filename_component(web_icu_data_name ${WR_WEB_ICU_DATA} NAME)
+set(web_icu_data /icu/${web_icu_data_name})
+set_property(SOURCE src/hosts/sdl/sdl_text_layout.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             WR_ICU_DATA="${web_icu_data}")
+
 # The browser host: the page's app, its store and raster storage. It does not see the
-# game; only web_main.cpp, the executable's own file, does.
+# game; only web_main.cpp, the executable's own file, does. The tests' line-layout export
+# is the executable's too: nothing else calls it, so a library's copy would be dropped.
 file(GLOB web_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/hosts/web/*.cpp)
 list(REMOVE_ITEM web_host_sources ${CMAKE_SOURCE_DIR}/src/hosts/web/web_main.cpp
-     ${CMAKE_SOURCE_DIR}/src/hosts/web/web_text_layout.cpp)
+     ${CMAKE_SOURCE_DIR}/src/hosts/web/web_text_lines.cpp)
 wr_layer(wr_host_web hosts/web SEES ${WR_BELOW_QA} qa app hosts/sdl SOURCES ${web_host_sources})
 target_link_libraries(wr_host_web PUBLIC wr_host_sdl PRIVATE wr_sdl)
 
-add_executable(witchroom src/hosts/web/web_main.cpp)
+add_executable(witchroom src/hosts/web/web_main.cpp src/hosts/web/web_text_lines.cpp)
 add_dependencies(witchroom web_fonts)
 wr_view(witchroom base engine sim hosts/web game ${WR_GAME_FOLDERS})
 target_link_libraries(witchroom PRIVATE wr_game wr_host_web)
 set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SITE}
-                      LINK_DEPENDS "${web_assets};${web_fonts}")
+                      LINK_DEPENDS "${web_assets};${web_fonts};${WR_WEB_ICU_DATA}")
 target_link_options(witchroom PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=0
   -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_malloc,_free
@@ -57,7 +58,8 @@ target_link_options(witchroom PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Regular.ttf@${font_dir}/BIZUDGothic-Regular.ttf"
-  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf@${font_dir}/BIZUDGothic-Bold.ttf")
+  "SHELL:--preload-file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf@${font_dir}/BIZUDGothic-Bold.ttf"
+  "SHELL:--preload-file ${WR_WEB_ICU_DATA}@${web_icu_data}")
 
 # The page around it: copied next to the game, then stamped with the version (a hash
 # of every file) that the service worker's cache is named by.

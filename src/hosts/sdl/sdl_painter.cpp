@@ -268,7 +268,7 @@ private:
         const SDL_Color color{channel(text.color.r), channel(text.color.g), channel(text.color.b), 255};
         std::vector<SdlSurfacePtr> lines;
         int width = 0;
-        for (const std::string& line : wrapText(text.value, boxWidth, measure)) {
+        for (const std::string& line : wrapText(text.value, boxWidth, measure, writtenIn(text.value))) {
             lines.emplace_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), color));
             if (lines.back()) width = std::max(width, lines.back()->w);
         }
