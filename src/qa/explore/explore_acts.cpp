@@ -150,8 +150,8 @@ bool Explorer::doAct(const Act& act, std::vector<std::string>& lines, std::strin
     return true;
 }
 
-void Explorer::perform(int state, const Act& act, const std::vector<std::string>& walk) {
-    const std::map<std::string, int32_t> storeBefore = states_[size_t(state)].store;
+void Explorer::perform(int state, const std::map<std::string, int32_t>& storeBefore, const Act& act,
+                       const std::vector<std::string>& walk) {
     std::vector<std::string> lines;
     std::vector<std::string> barBefore;
     std::string hintBefore;
@@ -164,7 +164,7 @@ void Explorer::perform(int state, const Act& act, const std::vector<std::string>
             if (std::find(next.begin(), next.end(), edge) == next.end()) next.push_back(edge);
             return;
         }
-        barBefore = states_[size_t(state)].bar;
+        barBefore = barOf(states_[size_t(state)]);
         // A restart ends the app as a kill would: the scene comes back as loaded and its
         // restore replays the save.
         pristine_.restore(engine_, layout_);
@@ -222,7 +222,7 @@ void Explorer::perform(int state, const Act& act, const std::vector<std::string>
             usedItems_.insert(item);
     std::string fault;
     if (rules_.fault && !ending) fault = rules_.fault(storeBefore, engine_.services().store->all(), barNow);
-    const int id = record(state, std::move(lines), step, ending, fault, key);
+    const int id = record(state, lines, step, ending, fault, key);
     if (act.restart) restarts_.emplace(storeKey(storeBefore), id);
     auto& steps = states_[size_t(state)].steps;
     if (std::find(steps.begin(), steps.end(), step) == steps.end()) steps.push_back(step);

@@ -18,10 +18,13 @@ void Explorer::conclude(ExploreReport& report) {
     }
     std::vector<uint8_t> alive(n, 0);
     std::deque<int> queue;
-    if (ending >= 0) {
-        alive[size_t(ending)] = 1;
-        queue.push_back(ending);
-    }
+    // A search stopped at a bound leaves states unexpanded, any of which may still lead to
+    // the ending: a state is only dead when every way from it is known.
+    for (size_t i = 0; i < n; ++i)
+        if (states_[i].ending || (!states_[i].expanded && states_[i].fault.empty())) {
+            alive[i] = 1;
+            queue.push_back(static_cast<int>(i));
+        }
     while (!queue.empty()) {
         const int s = queue.front();
         queue.pop_front();
@@ -69,7 +72,7 @@ void Explorer::conclude(ExploreReport& report) {
         script.lines.push_back("wait 0.5");
         script.lines.push_back("expect scene " + rules_.endingScene);
         report.playthrough = script;
-    } else {
+    } else if (report.complete) {
         report.softLocks.insert(report.softLocks.begin(), ExploreReport::Script{"the ending is never reached", {}, 0});
     }
 

@@ -15,12 +15,14 @@ ExploreReport::Script Explorer::scriptTo(int state, const std::string& reason) c
     if (s.ending) return script;
     script.lines.push_back("# the state it reaches");
     script.lines.push_back("expect scene " + rules_.scene);
-    for (auto& [key, v] : s.store) script.lines.push_back("expect store " + quoteWord(key) + " " + std::to_string(v));
+    const std::map<std::string, int32_t> store = storeOf(s);
+    for (auto& [key, v] : store) script.lines.push_back("expect store " + quoteWord(key) + " " + std::to_string(v));
     for (const std::string& key : rules_.progressKeys)
-        if (!s.store.count(key)) script.lines.push_back("expect store " + quoteWord(key) + " 0");
+        if (!store.count(key)) script.lines.push_back("expect store " + quoteWord(key) + " 0");
+    const std::vector<std::string> held = barOf(s);
     for (size_t i = 0; i < slots_.size(); ++i)
         script.lines.push_back("expect sprite " + quoteWord(layout_.objects[size_t(slots_[i])]->name()) + " " +
-                               (i < s.bar.size() ? s.bar[i] : rules_.emptySlotSprite));
+                               (i < held.size() ? held[i] : rules_.emptySlotSprite));
     return script;
 }
 
@@ -36,7 +38,8 @@ ExploreReport::Script Explorer::walkTo(int state, const std::string& reason) con
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const State& s = states_[size_t(*it)];
         if (s.step >= 0) script.lines.push_back("# " + steps_[size_t(s.step)].id);
-        for (auto& l : s.lines) script.lines.push_back(l);
+        for (size_t at = 0, end; (end = s.lines.find('\n', at)) != std::string::npos; at = end + 1)
+            script.lines.push_back(s.lines.substr(at, end - at));
     }
     script.actions = static_cast<int>(chain.size());
     return script;
@@ -67,8 +70,10 @@ std::string ExploreReport::json() const {
     std::string out = "{\"scene\":" + json::quote(scene);
     out += ",\"clean\":" + std::string(clean() ? "true" : "false");
     out += ",\"complete\":" + std::string(complete ? "true" : "false");
+    out += ",\"stoppedAt\":" + (complete ? std::string("null") : json::quote(stoppedAt));
     out += ",\"states\":" + std::to_string(states) + ",\"actions\":" + std::to_string(actions);
     out += ",\"seconds\":" + json::number(seconds);
+    out += ",\"peakBytes\":" + std::to_string(peakBytes);
     out += ",\"deadStates\":" + std::to_string(deadStates);
     out += ",\"softLocks\":[";
     for (size_t i = 0; i < softLocks.size(); ++i) out += (i ? "," : "") + jsonScript(softLocks[i]);
@@ -98,7 +103,8 @@ std::string ExploreReport::json() const {
 
 void ExploreReport::print(std::ostream& out) const {
     out << "explored " << scene << ": " << states << " states, " << actions << " actions in " << std::fixed
-        << std::setprecision(1) << seconds << " s" << (complete ? "" : " (stopped at the state limit)") << "\n";
+        << std::setprecision(1) << seconds << " s" << (complete ? "" : " (incomplete: stopped at " + stoppedAt + ")")
+        << "\n";
     out << "soft-locks: " << softLocks.size();
     if (deadStates) out << " (" << deadStates << " states from which the ending cannot be reached)";
     out << "\n";
@@ -118,8 +124,10 @@ void ExploreReport::print(std::ostream& out) const {
     list("dead ends: objects never shown", unshownObjects);
     if (playthrough)
         out << "shortest playthrough: " << playthrough->actions << " actions\n";
-    else
+    else if (complete)
         out << "the ending is never reached\n";
+    else
+        out << "the ending is not among the states explored\n";
 }
 
 std::string scriptText(const ExploreReport::Script& script, const std::string& options) {

@@ -93,7 +93,25 @@ void Explorer::classify() {
     }
 }
 
-int Explorer::record(int from, std::vector<std::string> lines, int step, bool ending, const std::string& fault,
+int Explorer::nameOf(const std::string& name) {
+    auto [it, added] = nameIndex_.emplace(name, static_cast<int>(names_.size()));
+    if (added) names_.push_back(name);
+    return it->second;
+}
+
+std::map<std::string, int32_t> Explorer::storeOf(const State& s) const {
+    std::map<std::string, int32_t> store;
+    for (auto [name, value] : s.store) store.emplace(names_[size_t(name)], value);
+    return store;
+}
+
+std::vector<std::string> Explorer::barOf(const State& s) const {
+    std::vector<std::string> items;
+    for (int name : s.bar) items.push_back(names_[size_t(name)]);
+    return items;
+}
+
+int Explorer::record(int from, const std::vector<std::string>& lines, int step, bool ending, const std::string& fault,
                      const Key& key) {
     ++actions_;
     auto found = stateIndex_.find(key);
@@ -106,23 +124,42 @@ int Explorer::record(int from, std::vector<std::string> lines, int step, bool en
         State s;
         s.parent = from;
         s.step = step;
-        s.lines = std::move(lines);
+        size_t length = 0;
+        for (const std::string& l : lines) length += l.size() + 1;
+        s.lines.reserve(length);
+        for (const std::string& l : lines) (s.lines += l) += '\n';
         s.ending = ending;
         s.fault = fault;
-        s.store = engine_.services().store->all();
-        for (auto& [k, v] : s.store) writtenKeys_.insert(k);
-        if (!ending) s.bar = bar();
-        for (auto& item : s.bar) seenItems_.insert(item);
+        const std::map<std::string, int32_t> store = engine_.services().store->all();
+        s.store.reserve(store.size());
+        for (auto& [k, v] : store) {
+            writtenKeys_.insert(k);
+            s.store.emplace_back(nameOf(k), v);
+        }
         if (!ending) {
+            const std::vector<std::string> held = bar();
+            s.bar.reserve(held.size());
+            for (const std::string& item : held) {
+                seenItems_.insert(item);
+                s.bar.push_back(nameOf(item));
+            }
             s.key = key;
+            s.view = captureView();
+            // A state is only ever put back with a view over it, so its snapshot may hold any
+            // view: all hold the first one, and so agree on the walls, close-ups and panels.
+            applyView(0);
             s.snapshot = std::make_unique<Snapshot>();
+            // The scene was put back from the state the step was played from: what the
+            // step left as it was is that state's, kept once for both.
+            const State* played = from >= 0 ? &states_[size_t(from)] : nullptr;
+            const Snapshot* like = played && played->snapshot ? played->snapshot.get() : &pristine_;
             std::string why;
-            if (!Snapshot::take(engine_, layout_, *s.snapshot, why)) {
+            if (!Snapshot::take(engine_, layout_, *s.snapshot, why, like)) {
                 error("a state cannot be kept: " + why);
                 s.snapshot.reset();
             }
-            s.view = captureView();
         }
+        stateBytes_ += recordBytes(s) + (s.snapshot ? s.snapshot->ownBytes() : 0);
         states_.push_back(std::move(s));
     }
     if (from >= 0) {
@@ -133,14 +170,58 @@ int Explorer::record(int from, std::vector<std::string> lines, int step, bool en
     return id;
 }
 
-void Explorer::expand(int state) {
+size_t Explorer::recordBytes(const State& s) const {
+    return heapBytes(s.store) + heapBytes(s.bar) + heapBytes(s.lines) + heapBytes(s.fault) + heapBytes(s.next) +
+           heapBytes(s.steps);
+}
+
+// All the search keeps that grows with it: the states, their indexes, the views and the
+// ways between them. The scene itself, the steps and the chart's sets are left out: they
+// grow with the game, not with its states.
+size_t Explorer::heldBytes() const {
+    // A hash index's node holds its link, its entry and the entry's hash; a tree's, three
+    // links and a colour.
+    auto index = [](const auto& map) {
+        const size_t node = sizeof(void*) + sizeof(*map.begin()) + sizeof(size_t);
+        return map.size() * heapBytes(node) + heapBytes(map.bucket_count() * sizeof(void*));
+    };
+    const size_t transition = 4 * sizeof(void*) + sizeof(*transitions_.begin());
+    return stateBytes_ + heapBytes(states_) + index(stateIndex_) + index(restarts_) + viewBytes_ + heapBytes(views_) +
+           index(viewIndex_) + transitions_.size() * heapBytes(transition);
+}
+
+bool Explorer::outOfTime() const {
+    return std::chrono::steady_clock::now() - started_ >= std::chrono::duration<double>(settings_.maxSeconds);
+}
+
+std::string Explorer::stopAtBound() {
+    if (static_cast<long>(states_.size()) >= settings_.maxStates) {
+        error("stopped at " + std::to_string(settings_.maxStates) + " states");
+        return "the state limit";
+    }
+    if (outOfTime()) {
+        error("stopped at the time bound: " + std::to_string(std::lround(settings_.maxSeconds)) + " s");
+        return "the time bound";
+    }
+    if (heldBytes() > settings_.maxBytes) {
+        error("stopped at the memory bound: " + std::to_string(settings_.maxBytes >> 20) + " MiB");
+        return "the memory bound";
+    }
+    return {};
+}
+
+bool Explorer::expand(int state) {
     {
         State& s = states_[size_t(state)];
         s.expanded = true;
-        if (s.ending || !s.fault.empty() || !s.snapshot) return;
+        if (s.ending || !s.fault.empty() || !s.snapshot) return true;
     }
     // States are added while this one is expanded: hold indexes, not references.
     const int entry = states_[size_t(state)].view;
+    const size_t recordBefore = recordBytes(states_[size_t(state)]);
+    const std::map<std::string, int32_t> storeBefore = storeOf(states_[size_t(state)]);
+    // Out of time halfway, the state stays unexpanded: what it leads to is not all known.
+    bool abandoned = false;
 
     // Walk the views the player can bring on screen from where this state left them.
     struct Seen {
@@ -153,7 +234,7 @@ void Explorer::expand(int state) {
     std::vector<Act> acts;
     std::set<int> locksSeen;
     bool slotsSeen = false;
-    while (!queue.empty()) {
+    while (!queue.empty() && !(abandoned = outOfTime())) {
         const int view = queue.front();
         queue.pop_front();
         restoreInView(state, view);
@@ -219,6 +300,10 @@ void Explorer::expand(int state) {
         return it->second;
     };
 
+    auto play = [&](const Act& act, const std::vector<std::string>& walk) {
+        if (!abandoned && !(abandoned = outOfTime())) perform(state, storeBefore, act, walk);
+    };
+
     restoreInView(state, entry);
     const std::vector<std::string> held = bar();
     const int current = selectedSlot();
@@ -229,7 +314,7 @@ void Explorer::expand(int state) {
             for (const Binding& b : layout_.objects[size_t(a.button)]->button()->bindings)
                 (any(b, rules_.usesSelection) ? selecting.push_back(&b) : void(other = true));
         if (selecting.empty()) {
-            perform(state, a, walk(a.view));
+            play(a, walk(a.view));
             continue;
         }
         auto accepted = [&](const std::string& item) {
@@ -241,16 +326,25 @@ void Explorer::expand(int state) {
             if (!accepted(held[size_t(slot)])) continue;
             Act with = a;
             with.slot = slot;
-            perform(state, with, walk(a.view));
+            play(with, walk(a.view));
         }
-        if ((current < 0 || current >= int(held.size())) && (other || accepted(""))) perform(state, a, walk(a.view));
+        if ((current < 0 || current >= int(held.size())) && (other || accepted(""))) play(a, walk(a.view));
     }
     if (slotsSeen && rules_.combine.type.size())
         for (int t = 0; t < int(held.size()); ++t)
             for (int c = 0; c < int(held.size()); ++c)
-                if (t != c) perform(state, Act{.view = entry, .target = t, .tool = c}, {});
-    perform(state, Act{.restart = true}, {});
-    states_[size_t(state)].snapshot.reset();  // expanded: its successors hold what is needed
+                if (t != c) play(Act{.view = entry, .target = t, .tool = c}, {});
+    play(Act{.restart = true}, {});
+
+    State& s = states_[size_t(state)];
+    stateBytes_ += recordBytes(s) - recordBefore;
+    if (abandoned) {
+        s.expanded = false;
+        return false;
+    }
+    stateBytes_ -= s.snapshot->ownBytes();
+    s.snapshot.reset();  // expanded: its successors hold what is needed
+    return true;
 }
 
 void Explorer::progress(bool last) {
@@ -283,20 +377,24 @@ ExploreReport Explorer::run() {
     record(-1, {}, -1, false, "", stateKey());
 
     for (size_t next = 0; next < states_.size(); ++next) {
-        if (static_cast<long>(states_.size()) >= settings_.maxStates) {
-            report.complete = false;
-            error("stopped at " + std::to_string(settings_.maxStates) + " states");
-            break;
-        }
-        expand(static_cast<int>(next));
+        report.stoppedAt = stopAtBound();
+        if (!report.stoppedAt.empty()) break;
+        const bool expanded = expand(static_cast<int>(next));
         if (log_) {
             for (auto& e : log_->takeErrors()) error(e);
             log_->forgetLines();
         }
+        peakBytes_ = std::max(peakBytes_, heldBytes());
         progress(false);
+        if (!expanded) {
+            report.stoppedAt = stopAtBound();
+            break;
+        }
     }
+    report.complete = report.stoppedAt.empty();
     progress(true);
     conclude(report);
+    report.peakBytes = peakBytes_;
     report.states = static_cast<long>(states_.size());
     report.actions = actions_;
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();

@@ -73,7 +73,7 @@ void Explorer::restoreState(const State& s) {
     s.snapshot->restore(engine_, layout_);
     ProgressStore& store = *engine_.services().store;
     store.clearAll();
-    for (auto& [k, v] : s.store) store.writeInt(k, v);
+    for (auto [name, value] : s.store) store.writeInt(names_[size_t(name)], value);
     requested_.clear();
 }
 
@@ -97,26 +97,31 @@ void Explorer::restoreInView(int state, int view) {
 }
 
 int Explorer::captureView() {
-    View v;
     std::string text;
     for (int i : viewObjects_) {
         const Object& o = *layout_.objects[size_t(i)];
-        v.shown.push_back(o.shown() ? 1 : 0);
-        v.rects.push_back(o.rect());
         text += o.shown() ? '1' : '0';
         text += std::to_string(std::lround(o.rect().position.x)) + "," +
                 std::to_string(std::lround(o.rect().position.y)) + ";";
     }
-    for (auto& c : viewComponents_) {
-        v.components.push_back(engine_.registry().find(c->typeName())->clone(*c));
-        for (const FieldInfo& f : engine_.registry().find(c->typeName())->fields) {
+    for (size_t c = 0; c < viewComponents_.size(); ++c)
+        for (const FieldInfo& f : viewTypes_[c]->fields) {
             std::string value;
-            if (f.kind == FieldKind::Int && readField(engine_, *c, f.name, value)) text += value + ";";
+            if (f.kind == FieldKind::Int && readField(engine_, *viewComponents_[c], f.name, value)) text += value + ";";
         }
+    auto [it, added] = viewIndex_.emplace(hashOf(text), static_cast<int>(views_.size()));
+    if (!added) return it->second;
+    View& v = views_.emplace_back();
+    for (int i : viewObjects_) {
+        const Object& o = *layout_.objects[size_t(i)];
+        v.shown.push_back(o.shown() ? 1 : 0);
+        v.rects.push_back(o.rect());
     }
-    const Key key = hashOf(text);
-    auto [it, added] = viewIndex_.emplace(key, static_cast<int>(views_.size()));
-    if (added) views_.push_back(std::move(v));
+    viewBytes_ += heapBytes(v.shown) + heapBytes(v.rects);
+    for (size_t c = 0; c < viewComponents_.size(); ++c) {
+        v.components.push_back(viewTypes_[c]->clone(*viewComponents_[c]));
+        viewBytes_ += heapBytes(viewTypes_[c]->size + 16);
+    }
     return it->second;
 }
 

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/heap_bytes.h"
 #include "engine/engine.h"
 #include "engine/snapshot.h"
 #include "qa/explore/explore.h"
@@ -75,19 +76,22 @@ struct View {
     std::vector<std::shared_ptr<Component>> components;
 };
 
+// A state as the search keeps it: what puts it back in the scene until it is expanded,
+// then only what the analysis and the scripts to it need. Store keys and items are
+// numbers in the explorer's table of names.
 struct State {
-    std::unique_ptr<Snapshot> snapshot;
-    std::map<std::string, int32_t> store;
+    std::unique_ptr<Snapshot> snapshot;              // until expanded
+    std::vector<std::pair<int, int32_t>> store;      // the save, in the order of the key names
+    std::vector<int> bar;                            // the items held, slot by slot
+    std::string lines;                               // the script of the step that led here, a line each
+    std::string fault;                               // the rule that step broke, if any
+    std::vector<std::pair<int, int>> next;           // (state, step) of every step taken from here
+    std::vector<int> steps;                          // effective steps possible here
     Key key;
     int view = 0;
     int parent = -1;
     int step = -1;  // the step that led here
-    std::vector<std::string> lines;
     bool ending = false;
-    std::string fault;
-    std::vector<std::pair<int, int>> next;  // (state, step) of every step taken from here
-    std::vector<int> steps;                 // effective steps possible here
-    std::vector<std::string> bar;
     bool expanded = false;
 };
 
@@ -115,11 +119,21 @@ private:
     void classify();
 
     // The search.
-    void expand(int state);
-    int record(int from, std::vector<std::string> lines, int step, bool ending, const std::string& fault,
+    bool expand(int state);  // false: stopped halfway by the time bound
+    int record(int from, const std::vector<std::string>& lines, int step, bool ending, const std::string& fault,
                const Key& key);
     void progress(bool last);
     void error(const std::string& line);
+    // The bound the search has reached, if any, in the report's words, its line among the errors.
+    std::string stopAtBound();
+    bool outOfTime() const;
+    size_t heldBytes() const;
+    size_t recordBytes(const State& s) const;
+
+    // The names of store keys and items, each kept once.
+    int nameOf(const std::string& name);
+    std::map<std::string, int32_t> storeOf(const State& s) const;
+    std::vector<std::string> barOf(const State& s) const;
 
     // What makes up a state.
     Key stateKey();
@@ -148,7 +162,8 @@ private:
         touched_ = true;
         engine_.frame(dt);
     }
-    void perform(int state, const Act& act, const std::vector<std::string>& walk);
+    void perform(int state, const std::map<std::string, int32_t>& storeBefore, const Act& act,
+                 const std::vector<std::string>& walk);
     bool doAct(const Act& act, std::vector<std::string>& lines, std::string& why);
     ExploreStep describe(const Act& act, const std::vector<std::string>& held) const;
     int addStep(const ExploreStep& step);
@@ -198,12 +213,17 @@ private:
     std::vector<View> views_;
     std::unordered_map<Key, int, KeyHash> viewIndex_;
     std::map<std::pair<int, int>, int> transitions_;
+    size_t viewBytes_ = 0;
 
     std::vector<State> states_;
     std::unordered_map<Key, int, KeyHash> stateIndex_;
     std::unordered_map<Key, int, KeyHash> restarts_;  // by the save a restart replays
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, int> nameIndex_;
     double startWait_ = 0;
     long actions_ = 0;
+    size_t stateBytes_ = 0;  // what the states hold beyond their records: texts, lists, snapshots
+    size_t peakBytes_ = 0;
 
     std::vector<ExploreStep> steps_;
     std::unordered_map<std::string, int> stepIndex_;
