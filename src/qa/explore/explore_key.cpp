@@ -1,48 +1,71 @@
 // What tells two states apart: two running hashes over the save, the scene's objects and
 // the components' fields, leaving out whatever cannot change what the player can do next.
 
+#include <cstring>
+
 #include "qa/explore/explorer.h"
 
 namespace wr::exploring {
 
-Key hashOf(std::string_view s) {
-    uint64_t a = 0xcbf29ce484222325ull, b = 0x84222325cbf29ce4ull;
-    for (unsigned char c : s) {
-        a = (a ^ c) * 0x100000001b3ull;
-        b = (b + c) * 0xff51afd7ed558ccdull;
-        b ^= b >> 29;
-    }
-    return {a, b};
-}
-
-Key storeKey(const std::map<std::string, int32_t>& store) {
-    std::string text;
-    for (auto& [k, v] : store) text += k + "=" + std::to_string(v) + ";";
-    return hashOf(text);
-}
-
-// Two running hashes over what makes up a state; a length goes in before each string so
-// that neighbours cannot run into each other.
+// Two running hashes over what makes up a state, eight bytes at a step: xxHash64's round
+// in one, MurmurHash64A's in the other, each ended by its own avalanche. A length goes in
+// before each string so that neighbours cannot run into each other.
 class Hasher {
 public:
     void add(std::string_view s) {
         add(static_cast<int64_t>(s.size()));
-        for (unsigned char c : s) byte(c);
+        size_t at = 0;
+        for (; at + 8 <= s.size(); at += 8) word(load(s.data() + at, 8));
+        if (at < s.size()) word(load(s.data() + at, s.size() - at));
     }
-    void add(int64_t v) {
-        for (int i = 0; i < 8; ++i) byte(static_cast<unsigned char>(v >> (8 * i)));
-    }
+    void add(int64_t v) { word(static_cast<uint64_t>(v)); }
     void add(int32_t v) { add(static_cast<int64_t>(v)); }
-    Key key() const { return {a_, b_}; }
+    Key key() const {
+        uint64_t a = a_, b = b_;
+        a ^= a >> 33;
+        a *= 0xc2b2ae3d27d4eb4full;
+        a ^= a >> 29;
+        a *= 0x165667b19e3779f9ull;
+        a ^= a >> 32;
+        b ^= b >> 47;
+        b *= kM;
+        b ^= b >> 47;
+        return {a, b};
+    }
 
 private:
-    void byte(unsigned char c) {
-        a_ = (a_ ^ c) * 0x100000001b3ull;
-        b_ = (b_ + c) * 0xff51afd7ed558ccdull;
-        b_ ^= b_ >> 29;
+    static constexpr uint64_t kM = 0xc6a4a7935bd1e995ull;
+    static uint64_t load(const char* p, size_t n) {
+        uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        return w;
     }
-    uint64_t a_ = 0xcbf29ce484222325ull, b_ = 0x84222325cbf29ce4ull;
+    void word(uint64_t w) {
+        a_ += w * 0xc2b2ae3d27d4eb4full;
+        a_ = (a_ << 31) | (a_ >> 33);
+        a_ *= 0x9e3779b185ebca87ull;
+        uint64_t k = w * kM;
+        k ^= k >> 47;
+        k *= kM;
+        b_ = (b_ ^ k) * kM;
+    }
+    uint64_t a_ = 0x27d4eb2f165667c5ull, b_ = 0x84222325cbf29ce4ull;
 };
+
+Key hashOf(std::string_view s) {
+    Hasher h;
+    h.add(s);
+    return h.key();
+}
+
+Key storeKey(const std::map<std::string, int32_t>& store) {
+    Hasher h;
+    for (auto& [k, v] : store) {
+        h.add(k);
+        h.add(v);
+    }
+    return h.key();
+}
 
 // What makes up a state, as text to hash. Left out: the view, what only informs the
 // player, the dials' symbols, which slot each item sits in and which one is selected
