@@ -115,6 +115,8 @@ int runExplore(const Options& options, const Registry& registry, const ExploreRu
 
     ExploreSettings settings;
     settings.progress = &std::cerr;
+    if (options.exploreSeconds) settings.maxSeconds = double(*options.exploreSeconds);
+    if (options.exploreMiB) settings.maxBytes = size_t(*options.exploreMiB) << 20;
     const ExploreReport report = explore(engine, local, settings);
     report.print(std::cout);
 

@@ -25,6 +25,15 @@ bool parseInts(const std::string& text, char separator, std::vector<int>& out) {
     }
 }
 
+// The explorer's bounds: a whole number from 1 to MOST. The most is a day, a tebibyte:
+// past any bound a machine could keep, and far from overflowing once in bytes.
+constexpr long kMostSeconds = 86400;
+constexpr long kMostMiB = 1 << 20;
+std::optional<long> bound(const std::string& text, long most) {
+    const auto n = parseInteger<long>(text);
+    return n && *n >= 1 && *n <= most ? n : std::nullopt;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -71,6 +80,10 @@ std::string usage() {
            "                         DIR/softlock-N.script for each soft-lock\n"
            "  --explore-report FILE  with --explore: write the whole report as JSON\n"
            "  --chart FILE.svg       with --explore: draw the puzzle dependency chart (Graphviz)\n"
+           "  --explore-time SECONDS with --explore: stop after SECONDS (default 600) and report\n"
+           "                         what was explored so far as incomplete\n"
+           "  --explore-memory MIB   with --explore: stop once the states kept take MIB MiB\n"
+           "                         (default 2048) and report what was explored so far\n"
            "  --watch                reload the running scene when a scene file, sprite or sound\n"
            "                         under the assets folder changes; errors show in the title\n"
            "exit status: 0 success; 1 a script expectation failed; 2 bad usage, script or scene\n";
@@ -101,6 +114,21 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--explore-out") { if (!value(o.exploreOut)) return false; }
         else if (a == "--explore-report") { if (!value(o.exploreReport)) return false; }
         else if (a == "--chart") { if (!value(o.chart)) return false; }
+        else if (a == "--explore-time") {
+            if (!value(v)) return false;
+            if (!(o.exploreSeconds = bound(v, kMostSeconds))) {
+                error = "bad value for --explore-time: " + v + " (whole seconds, 1 to " +
+                        std::to_string(kMostSeconds) + ")";
+                return false;
+            }
+        }
+        else if (a == "--explore-memory") {
+            if (!value(v)) return false;
+            if (!(o.exploreMiB = bound(v, kMostMiB))) {
+                error = "bad value for --explore-memory: " + v + " (MiB, 1 to " + std::to_string(kMostMiB) + ")";
+                return false;
+            }
+        }
         else if (a == "--offline") o.network = 0;
         else if (a == "--online") o.network = 1;
         else if (a == "--no-raster-cache") o.rasterCache = false;
@@ -146,8 +174,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
             return false;
         }
     }
-    if ((!o.exploreOut.empty() || !o.exploreReport.empty() || !o.chart.empty()) && !o.explore) {
-        error = "options --explore-out, --explore-report and --chart need --explore";
+    if ((!o.exploreOut.empty() || !o.exploreReport.empty() || !o.chart.empty() || o.exploreSeconds || o.exploreMiB) &&
+        !o.explore) {
+        error = "options --explore-out, --explore-report, --explore-time, --explore-memory and --chart need --explore";
         return false;
     }
     if (o.watch && o.explore) {

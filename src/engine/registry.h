@@ -90,6 +90,7 @@ struct ComponentType {
     // scene); empty for types that own something that cannot be copied (an ad, say).
     std::function<void(Component& to, const Component& from)> assign;
     std::function<std::shared_ptr<Component>(const Component&)> clone;
+    size_t size = 0;  // of the class: what a copy costs besides what its fields hold elsewhere
 
     // A new component of this type, not yet on any object.
     std::shared_ptr<Component> instantiate() const;
@@ -185,6 +186,7 @@ public:
         type = ComponentType{};
         type.name = name;
         type.make = [] { return std::make_shared<T>(); };
+        type.size = sizeof(T);
         if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>) {
             type.assign = [](Component& to, const Component& from) {
                 static_cast<T&>(to) = static_cast<const T&>(from);
