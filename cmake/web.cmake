@@ -21,6 +21,10 @@ add_custom_target(web_fonts DEPENDS ${web_fonts})
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set(font_dir /usr/share/fonts/truetype/bizud-gothic)
 file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+# The browser build has no libpng: its screenshots go through SDL_image (sdl_screenshot.cpp).
+get_target_property(sdl_sources wr_host_sdl SOURCES)
+list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/png_file.cpp)
+set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
 # The SDL host's line breaking: libunibreak's where its source could be had.
 if(NOT WR_WEB_UNIBREAK)
   message(WARNING "no libunibreak among the web libraries (its Debian source could not be fetched); "

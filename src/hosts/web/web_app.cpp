@@ -77,6 +77,15 @@ EM_JS(void, wr_js_ready, (), {
 EM_JS(void, wr_js_failed, (const char* text), {
     if (Module.wrFailed) Module.wrFailed(UTF8ToString(text));
 });
+// The save's state, for the page to tell the player (WebStoreEvent's order).
+EM_JS(void, wr_js_store_event, (int event), {
+    if (Module.wrStore) Module.wrStore(['stored', 'unsaved', 'conflict'][event]);
+});
+// The scene on screen: the page offers a new version only on the title and keeps the
+// browser's back button from leaving a game.
+EM_JS(void, wr_js_scene, (const char* name), {
+    if (Module.wrScene) Module.wrScene(UTF8ToString(name));
+});
 // The notch's insets in CSS pixels (left, top, right, bottom), from the page's
 // env(safe-area-inset-*) as its #safe element's padding holds them.
 EM_JS(void, wr_js_safe_insets, (double* out), {
@@ -265,6 +274,30 @@ public:
             engine_->returnFromBackground();
     }
 
+    // Another tab took the save: this one writes nothing more (the page covers it).
+    void giveUp() {
+        writer_ = false;
+        if (store_) store_->setLive(false);
+    }
+
+    // The save taken back from another tab, whose steps this tab's scene does not show:
+    // the game starts again from the stored value, in the game scene if it was there.
+    void takeOver() {
+        writer_ = true;
+        const std::string scene = engine_->sceneName() == "GameScene" ? "GameScene" : "TitleScene";
+        std::string error;
+        shutDown();
+        if (!boot(scene, error)) log_.error(error);
+    }
+
+    // The page shown again: a step that a full storage refused is tried once more.
+    void saveNow() {
+        if (store_) store_->save();
+    }
+
+    // The browser's back button, as a phone's.
+    void back() { engine_->back(); }
+
     void setSafeInsets(double left, double top, double right, double bottom) {
         insets_ = {left, top, right, bottom};
         applyScreen();
@@ -309,6 +342,10 @@ private:
         ads_->tick();
         engine_->frame(dt);
         overlay_->sync();
+        if (engine_->sceneName() != sceneShown_) {
+            sceneShown_ = engine_->sceneName();
+            wr_js_scene(sceneShown_.c_str());
+        }
         if (draw) host_->present(*engine_);
         if (!engine_->loadErrors().empty() && !failed_) {
             failed_ = true;
@@ -353,6 +390,8 @@ private:
         ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return hostTime_; });
         ads_->reachable = [this] { return system_.networkReachable(); };
         store_ = WebStore::open(storage_, options_.save, log_, dateStamp);
+        store_->onEvent([](WebStoreEvent event) { wr_js_store_event(static_cast<int>(event)); });
+        store_->setLive(writer_);
         settings_ = std::make_unique<PageSettings>(storage_, log_);
         host_->audio().setMuted(options_.mute || !settings_->soundOn());
         Services services;
@@ -410,6 +449,8 @@ private:
     double lastTime_ = 0;
     double longestFrame_ = 0;
     double hostTime_ = 0;
+    std::string sceneShown_;
+    bool writer_ = true;  // this tab holds the save (see giveUp)
     bool background_ = false;
     bool announced_ = false;
     bool failed_ = false;
@@ -441,6 +482,23 @@ EMSCRIPTEN_KEEPALIVE void wr_set_background(int background) {
 
 EMSCRIPTEN_KEEPALIVE void wr_set_safe_insets(double left, double top, double right, double bottom) {
     if (wr::gApp) wr::gApp->setSafeInsets(left, top, right, bottom);
+}
+
+// 0: another tab took the save; 1: this tab takes it back.
+EMSCRIPTEN_KEEPALIVE void wr_set_writer(int writer) {
+    if (!wr::gApp) return;
+    if (writer)
+        wr::gApp->takeOver();
+    else
+        wr::gApp->giveUp();
+}
+
+EMSCRIPTEN_KEEPALIVE void wr_save_now() {
+    if (wr::gApp) wr::gApp->saveNow();
+}
+
+EMSCRIPTEN_KEEPALIVE void wr_back() {
+    if (wr::gApp) wr::gApp->back();
 }
 
 }  // extern "C"
