@@ -619,13 +619,17 @@
     return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
   }
 
-  // What this visit downloaded goes into the service worker's cache of this version,
+  // What a first visit downloaded goes into the service worker's cache of this version,
   // so that installing it downloads nothing twice; only files of this very build go in.
+  // A page that a worker serves has its version kept whole already (or is of an older
+  // version, whose cache the new worker has dropped and must not come back).
   async function keepForOffline(files) {
     if (!('caches' in window) || !crypto.subtle) return;
+    if ('serviceWorker' in navigator && navigator.serviceWorker.controller) return;
     try {
       const cache = await caches.open('witchroom-' + build.version);
       for (const [name, bytes] of Object.entries(files)) {
+        if (await cache.match(name)) continue;
         if ((await hex(bytes)) !== build.files[name].sha256) return;  // a newer build mid-download
         const type = name.endsWith('.wasm') ? 'application/wasm' : name.endsWith('.js') ? 'text/javascript'
           : 'application/octet-stream';

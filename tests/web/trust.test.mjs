@@ -432,3 +432,128 @@ describe('trust in chromium', { timeout: 900000 }, () => {
     });
   });
 });
+
+// The same promises in WebKit, where a page's windows share one profile: each test has a
+// server of its own, on a port of its own, so an origin of its own (storage, worker).
+describe('trust in WebKit', { timeout: 900000, skip: webkitMissing() || false }, () => {
+  let webkit;
+  let sites;
+
+  before(async () => {
+    sites = siteVersions();
+    sites.make('v1');
+    sites.switchTo('v1');
+    webkit = await startWebKit();
+  });
+
+  after(async () => {
+    await webkit?.close();
+    sites?.remove();
+  });
+
+  const runAll = (lines) => webkit.evaluate(async (all) => {
+    const out = [];
+    for (const line of all) out.push(await window.witchroom.run(line));
+    return out;
+  }, lines);
+  async function wkSteps(lines) {
+    assert.deepEqual(await runAll(lines), lines.map(() => 'ok'), lines.join('; '));
+  }
+  const wkProbe = (name, arg) => webkit.evaluate(probes[name], arg);
+  // A start that does not come says what the page shows and its last log lines.
+  const started = () => webkit.waitFor(probes.started, 'started').catch(async (e) => {
+    const seen = await webkit.evaluate(() => ({ status: document.getElementById('status').textContent,
+      elsewhere: getComputedStyle(document.getElementById('elsewhere')).display, url: location.href,
+      log: window.witchroom ? window.witchroom.log.slice(-5) : [] })).catch((why) => why.message);
+    throw new Error(e.message + ': ' + JSON.stringify(seen));
+  });
+
+  // The first visit, a step, and a second visit; OFFLINE: then a third with the server gone.
+  const visits = async (offline) => {
+    const copy = await sites.serve();
+    try {
+      await webkit.goto(copy.address + '?save=wk&scene=GameScene');
+      await started();
+      await wkSteps(bucket);
+      assert.deepEqual(await wkProbe('stored', 'wk'), { item_backet01: 1 });
+      await webkit.reload();
+      await started();
+      await wkSteps(['expect store item_backet01 1', 'expect sprite "ButtonItem (0)" item_backet01']);
+      await webkit.waitFor(() => navigator.serviceWorker.controller !== null, 'served by the service worker');
+    } finally {
+      copy.close();
+    }
+    if (!offline) return;
+    await webkit.reload();
+    await started();
+    await wkSteps(['expect scene GameScene', 'expect sprite "ButtonItem (0)" item_backet01']);
+  };
+
+  test('a step and a reload', () => visits(false));
+
+  // WebKitGTK 2.50 here: after the second visit, the worker's cache still lists the game's
+  // script and WebAssembly (the entries the first visit's page put there) but matches
+  // neither, so the start without the server fails; the same start after one visit works.
+  test('a start with the server gone', { todo: 'WebKit loses the cache entries the first visit\'s page put for the service worker' },
+    () => visits(true));
+
+  test('two tabs of one save: the second says so and takes over, the first writes nothing more', async () => {
+    const copy = await sites.serve();
+    const query = '?save=tabs&scene=GameScene';
+    const first = await webkit.window();
+    try {
+      await webkit.goto(copy.address + query);
+      await started();
+      await wkSteps(bucket);
+      const second = await webkit.newWindow();
+      await webkit.switchTo(second);
+      await webkit.goto(copy.address + query);
+      await webkit.waitFor(probes.shown, 'told of the other tab', 30, 'elsewhere');
+      assert.equal(await wkProbe('text', 'elsewhere-text'), 'このゲームは別のタブで開いています');
+      await webkit.click('#here');
+      await started();
+      await wkSteps(['expect store item_backet01 1', ...flask]);
+      const both = { item_backet01: 1, item_flask01: 1 };
+      assert.deepEqual(await wkProbe('stored', 'tabs'), both);
+      await webkit.switchTo(first);
+      await webkit.waitFor(probes.shown, 'told of the other tab', 30, 'elsewhere');
+      await wkSteps(['store item_apple01 1']);
+      assert.deepEqual(await wkProbe('stored', 'tabs'), both);
+      await webkit.switchTo(second);
+      await webkit.closeWindow();
+    } finally {
+      await webkit.switchTo(first);
+      copy.close();
+    }
+  });
+
+  test('a new version is offered on the title and 更新 starts it; the save plays on', async () => {
+    const copy = await sites.serve();
+    try {
+      const first = (await (async () => {
+        await webkit.goto(copy.address + '?save=update&scene=GameScene');
+        await started();
+        return wkProbe('version');
+      })()).version;
+      await wkSteps(bucket);
+      await webkit.waitFor(() => navigator.serviceWorker.controller !== null, 'served by the service worker');
+      const second = sites.make('v2', nextBuild());
+      sites.switchTo('v2');
+      await webkit.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+      // Not over the game: on the title.
+      await new Promise((r) => setTimeout(r, 500));
+      assert.equal(await wkProbe('shown', 'update'), false);
+      await wkSteps(['load TitleScene']);
+      await webkit.waitFor(probes.shown, 'offered the new version', 60, 'update');
+      assert.deepEqual(await wkProbe('version'), { version: first, next: false });
+      await webkit.click('#reload');
+      await webkit.waitFor(() => window.WR_NEXT_BUILD === true && !!(window.witchroom && window.witchroom.readyAt),
+        'the new version started');
+      assert.deepEqual(await wkProbe('version'), { version: second, next: true });
+      await wkSteps(['expect scene GameScene', 'expect sprite "ButtonItem (0)" item_backet01']);
+    } finally {
+      sites.switchTo('v1');
+      copy.close();
+    }
+  });
+});

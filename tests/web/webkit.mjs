@@ -97,8 +97,9 @@ class Session {
     await this.call('POST', `/element/${Object.values(element)[0]}/click`, {});
   }
 
+  // A window, not a tab: a tab behind another is a hidden page, which draws no frame.
   async newWindow() {
-    const { handle } = await this.call('POST', '/window/new', { type: 'tab' });
+    const { handle } = await this.call('POST', '/window/new', { type: 'window' });
     return handle;
   }
 
