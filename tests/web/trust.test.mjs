@@ -548,7 +548,14 @@ describe('trust in WebKit', { timeout: 900000, skip: webkitMissing() || false },
       assert.deepEqual(await wkProbe('version'), { version: first, next: false });
       await webkit.click('#reload');
       await webkit.waitFor(() => window.WR_NEXT_BUILD === true && !!(window.witchroom && window.witchroom.readyAt),
-        'the new version started');
+        'the new version started').catch(async (e) => {
+        const seen = await webkit.evaluate(async () => {
+          const r = await navigator.serviceWorker.getRegistration();
+          return { log: window.witchroom.log.filter((l) => l.startsWith('page:')), waiting: !!(r && r.waiting),
+            active: r && r.active && r.active.state, next: window.WR_NEXT_BUILD === true, started: !!window.witchroom.readyAt };
+        }).catch((why) => why.message);
+        throw new Error(e.message + ': ' + JSON.stringify(seen));
+      });
       assert.deepEqual(await wkProbe('version'), { version: second, next: true });
       await wkSteps(['expect scene GameScene', 'expect sprite "ButtonItem (0)" item_backet01']);
     } finally {
