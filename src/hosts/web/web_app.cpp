@@ -68,6 +68,15 @@ EM_JS(void, wr_js_share, (const char* text, const char* picture, const char* typ
 EM_JS(void, wr_js_ready, (), {
     if (Module.wrReady) Module.wrReady();
 });
+// The save's state, for the page to tell the player (WebStoreEvent's order).
+EM_JS(void, wr_js_store_event, (int event), {
+    if (Module.wrStore) Module.wrStore(['stored', 'unsaved', 'conflict'][event]);
+});
+// The scene on screen: the page offers a new version only on the title and keeps the
+// browser's back button from leaving a game.
+EM_JS(void, wr_js_scene, (const char* name), {
+    if (Module.wrScene) Module.wrScene(UTF8ToString(name));
+});
 EM_JS(void, wr_js_failed, (const char* text), {
     if (Module.wrFailed) Module.wrFailed(UTF8ToString(text));
 });
@@ -251,6 +260,7 @@ public:
         const double started = wr_js_now();
         session_->play();
         watchForFailure();
+        reportScene();
         // The first scene's first frame is on the canvas (the title's, unless ?scene= says otherwise).
         if (!announced_) {
             announced_ = true;
@@ -275,6 +285,31 @@ public:
             session_->engine().returnFromBackground();
     }
 
+    // Another tab took the save: this one writes nothing more (the page covers it).
+    void giveUp() {
+        writer_ = false;
+        if (store_) store_->setLive(false);
+    }
+
+    // The save taken back from another tab, whose steps this tab's scene does not show:
+    // the game starts again from the stored value, in the game scene if it was there.
+    void takeOver() {
+        writer_ = true;
+        const std::string scene = session_->engine().sceneName() == "GameScene" ? "GameScene" : "TitleScene";
+        std::string error;
+        session_->shutDown();
+        store_ = nullptr;
+        if (!session_->boot(scene, error)) log_.error(error);
+    }
+
+    // The page shown again: a step that a full storage refused is tried once more.
+    void saveNow() {
+        if (store_) store_->save();
+    }
+
+    // The browser's back button, as a phone's.
+    void back() { session_->engine().back(); }
+
     void setSafeInsets(double left, double top, double right, double bottom) {
         insets_ = {left, top, right, bottom};
         applyScreen();
@@ -289,12 +324,20 @@ public:
         ScriptRunner::Result r = session_->scriptRunner().execute(words);
         system_.opens = true;
         session_->playFromNow();
+        // A command may have changed the scene without a frame (load): the page hears of it now.
+        reportScene();
         if (r.status == ScriptRunner::Status::Ok) return r.output.empty() ? "ok" : r.output;
         return (r.status == ScriptRunner::Status::Failed ? "failed: " : "error: ") + r.message;
     }
 
     // SessionHost
-    std::unique_ptr<ProgressStore> openStore() override { return WebStore::open(storage_, options_.save, log_, dateStamp); }
+    std::unique_ptr<ProgressStore> openStore() override {
+        auto store = WebStore::open(storage_, options_.save, log_, dateStamp);
+        store->onEvent([](WebStoreEvent event) { wr_js_store_event(static_cast<int>(event)); });
+        store->setLive(writer_);
+        store_ = store.get();
+        return store;
+    }
     std::unique_ptr<Settings> openSettings() override { return std::make_unique<PageSettings>(storage_, log_); }
     // The canvas's pixels and the page's safe-area insets (CSS pixels) as the game's screen.
     ScreenInfo screen() const override {
@@ -316,6 +359,7 @@ public:
     void scriptFrame() override {
         session_->step(Session::kScriptFrame);
         watchForFailure();
+        reportScene();
     }
     bool screenshot(Engine& engine, const std::string& path, std::string& error) override {
         return host_->screenshot(engine, path, error);
@@ -333,6 +377,12 @@ private:
         wr_js_failed(all.c_str());
     }
 
+    void reportScene() {
+        if (session_->engine().sceneName() == sceneShown_) return;
+        sceneShown_ = session_->engine().sceneName();
+        wr_js_scene(sceneShown_.c_str());
+    }
+
     void applyScreen() {
         if (session_) session_->engine().setScreen(screen());
     }
@@ -347,6 +397,9 @@ private:
     LocalStorage storage_;
     std::unique_ptr<SdlHost> host_;
     std::unique_ptr<Session> session_;
+    WebStore* store_ = nullptr;  // the session's, from its last boot
+    std::string sceneShown_;
+    bool writer_ = true;  // this tab holds the save (see giveUp)
     std::array<double, 4> insets_{0, 0, 0, 0};
     double longestFrame_ = 0;
     bool background_ = false;
@@ -398,6 +451,23 @@ EMSCRIPTEN_KEEPALIVE void wr_set_background(int background) {
 
 EMSCRIPTEN_KEEPALIVE void wr_set_safe_insets(double left, double top, double right, double bottom) {
     if (wr::gApp) wr::gApp->setSafeInsets(left, top, right, bottom);
+}
+
+// 0: another tab took the save; 1: this tab takes it back.
+EMSCRIPTEN_KEEPALIVE void wr_set_writer(int writer) {
+    if (!wr::gApp) return;
+    if (writer)
+        wr::gApp->takeOver();
+    else
+        wr::gApp->giveUp();
+}
+
+EMSCRIPTEN_KEEPALIVE void wr_save_now() {
+    if (wr::gApp) wr::gApp->saveNow();
+}
+
+EMSCRIPTEN_KEEPALIVE void wr_back() {
+    if (wr::gApp) wr::gApp->back();
 }
 
 }  // extern "C"
