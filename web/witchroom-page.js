@@ -22,6 +22,58 @@
   const here = document.getElementById('here');
   const update = document.getElementById('update');
 
+  // --- the player's language --------------------------------------------------------
+  // As the game chooses it: ?lang=, else the choice made in the game's menu (kept beside
+  // the saves), else the phone's first language. The page's own texts are written in
+  // Japanese, the game's own language; in English each is looked up here.
+  const language = (() => {
+    const asked = params.get('lang');
+    if (asked === 'ja' || asked === 'en') return asked;
+    let chosen = null;
+    try { chosen = localStorage.getItem('witchroom.language'); } catch (e) { /* storage refused */ }
+    if (chosen === 'ja' || chosen === 'en') return chosen;
+    const first = (navigator.languages && navigator.languages[0]) || navigator.language || '';
+    return first === '' || /^ja(-|_|$)/i.test(first) ? 'ja' : 'en';
+  })();
+  const english = {
+    'このブラウザは WebAssembly に対応していないため、ゲームを遊べません。\n新しいブラウザでお試しください。': 'This browser cannot run WebAssembly, so the game cannot be played.\nPlease try a newer browser.',
+    'この画面では進行状況を保存できません（プライベートモードなど）。閉じると最初からになります。': 'Progress cannot be saved here (private browsing?). Closing the page starts the game over.',
+    '保存する場所がいっぱいのため、進行状況を保存できません。空きができしだい保存します。': 'Storage is full, so progress cannot be saved. It will be saved as soon as there is room.',
+    '進行状況を保存しました。': 'Progress saved.',
+    'リンクを開けませんでした: ': 'Could not open the link: ',
+    '共有しました': 'Shared',
+    '共有の文面をクリップボードにコピーしました': 'Copied the share text to the clipboard',
+    '共有できませんでした': 'Could not share',
+    'ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。': 'The game could not be loaded.\nCheck your connection and try again.',
+    '準備中…': 'Getting ready…',
+    'ゲームを始められませんでした。': 'The game could not start.',
+    'ゲームが止まりました。\nページを読み込み直してください。': 'The game has stopped.\nPlease reload the page.',
+    'ゲームの読み込みに失敗しました。もう一度お試しください。': 'The game could not be loaded. Please try again.',
+    '読み込み中… ': 'Loading… ',
+    '魔女の部屋からの脱出': 'Witch Room',
+    '脱出ゲーム': 'Escape',
+    '魔女の部屋': 'Witch Room',
+    'からの脱出': 'Can you get out?',
+    '読み込み中…': 'Loading…',
+    'もう一度読み込む': 'Try again',
+    '設定なしで始める': 'Start without it',
+    'このゲームは別のタブで開いています': 'This game is open in another tab',
+    'ここで続ける': 'Play here',
+    '新しいバージョンがあります': 'A new version is ready',
+    '更新': 'Update',
+    'スマートフォンを縦向きにしてください': 'Please turn your phone upright'
+  };
+  function say(japanese) { return language === 'en' && english[japanese] || japanese; }
+  if (language === 'en') {
+    document.documentElement.lang = 'en';
+    document.title = say(document.title);
+    for (const node of document.querySelectorAll('#loading .sub, #loading h1, #loading .tail, #status, button, ' +
+      '#elsewhere-text, #update span, #turn p')) {
+      for (const child of node.childNodes)
+        if (child.nodeType === Node.TEXT_NODE && child.textContent.trim()) child.textContent = say(child.textContent);
+    }
+  }
+
   let resolveReady, rejectReady;
   const ready = new Promise((resolve, reject) => { resolveReady = resolve; rejectReady = reject; });
   ready.catch(() => {});  // a failed start is shown on the page; tests see the rejection
@@ -66,7 +118,7 @@
   let standing = false;     // the page covers the game: another tab holds its save
 
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    fail('このブラウザは WebAssembly に対応していないため、ゲームを遊べません。\n新しいブラウザでお試しください。', false);
+    fail(say('このブラウザは WebAssembly に対応していないため、ゲームを遊べません。\n新しいブラウザでお試しください。'), false);
     rejectReady(new Error('no WebAssembly'));
     return;
   }
@@ -76,7 +128,7 @@
     localStorage.setItem('witchroom.probe', '1');
     localStorage.removeItem('witchroom.probe');
   } catch (e) {
-    showNote('この画面では進行状況を保存できません（プライベートモードなど）。閉じると最初からになります。', 8);
+    showNote(say('この画面では進行状況を保存できません（プライベートモードなど）。閉じると最初からになります。'), 8);
   }
 
   // --- download, with the share done on the bar ------------------------------------
@@ -88,7 +140,7 @@
     const done = Object.values(received).reduce((a, b) => a + b, 0);
     const share = Math.min(1, done / total);
     barFill.style.width = (share * 100).toFixed(1) + '%';
-    statusLine.textContent = '読み込み中… ' + Math.floor(share * 100) + '%';
+    statusLine.textContent = say('読み込み中… ') + Math.floor(share * 100) + '%';
   }
 
   let compiled = null;  // the game's WebAssembly, compiled while it downloads
@@ -322,10 +374,10 @@
       loseSave();
     } else if (state === 'unsaved') {
       unsavedSaid = true;
-      showNote('保存する場所がいっぱいのため、進行状況を保存できません。空きができしだい保存します。', 0);
+      showNote(say('保存する場所がいっぱいのため、進行状況を保存できません。空きができしだい保存します。'), 0);
     } else if (state === 'stored') {
       keepStorage();
-      if (unsavedSaid) showNote('進行状況を保存しました。', 4);
+      if (unsavedSaid) showNote(say('進行状況を保存しました。'), 4);
       unsavedSaid = false;
     }
   }
@@ -559,8 +611,12 @@
   });
 
   // --- a setting in the address the game cannot take -----------------------------------
-  // Said in Japanese, with a button that starts the game without it.
-  const badSettings = {
+  // Said in the player's language, with a button that starts the game without it.
+  const badSettings = language === 'en' ? {
+    ads: (value) => `The address's "ads=${value}" is no ad setting the game can read.`,
+    scene: (value) => `The address's "scene=${value}" names no scene of the game.`,
+    lang: (value) => `The address's "lang=${value}" names no language of the game (ja or en).`,
+  } : {
     ads: (value) => `アドレスの「ads=${value}」は広告の設定として読めません。`,
     scene: (value) => `アドレスの「scene=${value}」という場面はありません。`,
     lang: (value) => `アドレスの「lang=${value}」という言語はありません（ja か en）。`,
@@ -654,7 +710,7 @@
   function openLink(address) {
     // A new tab: the game stays where it is.
     const tab = window.open(address, '_blank', 'noopener');
-    if (!tab) showNote('リンクを開けませんでした: ' + address, 5);
+    if (!tab) showNote(say('リンクを開けませんでした: ') + address, 5);
   }
 
   async function share(text, picture, type) {
@@ -672,14 +728,14 @@
       if (navigator.share) {
         const data = files.length && navigator.canShare && navigator.canShare({ files }) ? { text, files } : { text };
         await navigator.share(data);
-        showNote('共有しました', 3);
+        showNote(say('共有しました'), 3);
         return;
       }
       await navigator.clipboard.writeText(text);
-      showNote('共有の文面をクリップボードにコピーしました', 4);
+      showNote(say('共有の文面をクリップボードにコピーしました'), 4);
     } catch (e) {
       if (e && e.name === 'AbortError') return;  // the player closed the share sheet
-      showNote('共有できませんでした', 4);
+      showNote(say('共有できませんでした'), 4);
     }
   }
 
@@ -710,10 +766,10 @@
     } catch (e) {
       console.error('download:', e);
       attempt++;
-      fail('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。', true);
+      fail(say('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。'), true);
       return;
     }
-    statusLine.textContent = '準備中…';
+    statusLine.textContent = say('準備中…');
     api.downloadedAt = performance.now();
     const pictures = await picturesOpened;
     api.pictures = pictures;
@@ -751,7 +807,7 @@
       },
       wrFailed(text) {
         const bad = badSetting(text);
-        fail('ゲームを始められませんでした。' + (bad ? '\n' + badSettings[bad](params.get(bad)) : ''), false);
+        fail(say('ゲームを始められませんでした。') + (bad ? '\n' + badSettings[bad](params.get(bad)) : ''), false);
         if (bad) {
           without.style.display = 'inline-block';
           without.onclick = () => {
@@ -771,7 +827,7 @@
         keepBack();
       },
       onAbort(what) {
-        fail('ゲームが止まりました。\nページを読み込み直してください。', false);
+        fail(say('ゲームが止まりました。\nページを読み込み直してください。'), false);
         rejectReady(new Error(String(what)));
       },
       preRun: [() => { api.startedAt = performance.now(); }],
@@ -800,7 +856,7 @@
 
     const script = document.createElement('script');
     script.src = URL.createObjectURL(new Blob([files['witchroom.js']], { type: 'text/javascript' }));
-    script.onerror = () => fail('ゲームの読み込みに失敗しました。もう一度お試しください。', true);
+    script.onerror = () => fail(say('ゲームの読み込みに失敗しました。もう一度お試しください。'), true);
     document.body.appendChild(script);
     ready.then(() => { keepForOffline(files).then(registerWorker); }, () => {});
   }

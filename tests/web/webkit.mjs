@@ -53,8 +53,12 @@ class Session {
     return answer.value;
   }
 
+  // The game in Japanese, as the tests play it: MiniBrowser takes its languages from the C
+  // library's locale, which on a machine without Japanese ones reads en-US.
   goto(url) {
-    return this.call('POST', '/url', { url });
+    const address = new URL(url);
+    if (!address.searchParams.has('lang')) address.searchParams.set('lang', 'ja');
+    return this.call('POST', '/url', { url: address.href });
   }
 
   url() {
