@@ -144,3 +144,15 @@ export function siteVersions() {
     remove: () => rmSync(scratch, { recursive: true, force: true }),
   };
 }
+
+// Waits (in real frames of the page) until the script line LINE holds.
+export async function until(page, line, seconds = 10) {
+  const end = Date.now() + seconds * 1000;
+  let answer;
+  while (Date.now() < end) {
+    answer = await run(page, line);
+    if (answer === 'ok') return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.fail(`${line}: still ${answer} after ${seconds} s`);
+}

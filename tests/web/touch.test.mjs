@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { dump, launch, objectNamed, run, serve, sourceDir } from './support.mjs';
+import { dump, launch, objectNamed, run, serve, sourceDir, until } from './support.mjs';
 
 const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const shots = process.env.WR_SHOTS || path.join(sourceDir, 'build/web/screenshots');
@@ -36,18 +36,6 @@ async function open(query, viewport = phone, beforeLoad = null) {
   await page.goto(server.address + query, { waitUntil: 'load' });
   await page.evaluate(() => window.witchroom.ready);
   return { page, close: () => context.close() };
-}
-
-// Waits (in real frames of the page) until the script line LINE holds.
-async function until(page, line, seconds = 10) {
-  const end = Date.now() + seconds * 1000;
-  let answer;
-  while (Date.now() < end) {
-    answer = await run(page, line);
-    if (answer === 'ok') return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail(`${line}: still ${answer} after ${seconds} s`);
 }
 
 // Waits until the game has run N more frames of its own: what a touch caused has happened.
