@@ -45,7 +45,7 @@ target_link_libraries(wr_host_web PUBLIC wr_host_sdl PRIVATE wr_sdl)
 
 add_executable(witchroom src/hosts/web/web_main.cpp src/hosts/web/web_text_lines.cpp)
 add_dependencies(witchroom web_fonts)
-wr_view(witchroom base engine sim hosts/web game ${WR_GAME_FOLDERS})
+wr_view(witchroom base engine sim hosts/sdl hosts/web game ${WR_GAME_FOLDERS})
 target_link_libraries(witchroom PRIVATE wr_game wr_host_web)
 set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SITE}
                       LINK_DEPENDS "${web_assets};${web_fonts};${WR_WEB_ICU_DATA}")
