@@ -15,6 +15,9 @@
 //   Ours_EnterGameWarm  the same with no picture on hand and the raster cache warm:
 //                     each picture read from the cache
 //   Ours_EnterGameCold  the same with no raster cache: each picture drawn from its SVG
+//   Floor_RasterStart  a folder of 100,000 entries of 1 KiB, past the 64 MiB bound: each
+//                     name's size and time read, ordered by time, the oldest unlinked
+//   Ours_RasterStart  the raster cache opened on that folder
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -22,12 +25,19 @@
 #include <sqlite3.h>
 #include <toml++/toml.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "benchmarks/rig.h"
 #include "hosts/desktop/sqlite_store.h"
+#include "raster/raster_cache.h"
 
 namespace wr::bench {
 namespace {
@@ -288,6 +298,99 @@ BENCHMARK(Ours_EnterGameWarm)->Unit(benchmark::kMillisecond);
 
 void Ours_EnterGameCold(benchmark::State& state) { enterGame(state, "", true); }
 BENCHMARK(Ours_EnterGameCold)->Unit(benchmark::kMillisecond);
+
+// --- The raster cache's start on a large folder ------------------------------------------------
+
+constexpr int kRasterEntries = 100000;
+constexpr size_t kRasterEntryBytes = 1024;
+
+// The entries once, in a folder of their own, from the oldest to the newest; each run's
+// folder gets them back as hard links, so that what a start removes costs no rewrite.
+const fs::path& rasterStock() {
+    static const fs::path stock = [] {
+        const fs::path folder = workDir() / "raster-stock";
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        fs::create_directories(folder);
+        const std::string bytes(kRasterEntryBytes, 'p');
+        timespec stamp{1700000000, 0};
+        for (int i = 0; i < kRasterEntries; ++i) {
+            const RasterKey key{0x1000u + unsigned(i), 4096u, 16, 16};
+            const fs::path file = folder / RasterCache::entryName(key);
+            std::FILE* f = std::fopen(file.c_str(), "wb");
+            if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+                fail("cannot write " + file.string());
+            stamp.tv_nsec += 1000;
+            const timespec times[2] = {stamp, stamp};
+            utimensat(AT_FDCWD, file.c_str(), times, 0);
+        }
+        return folder;
+    }();
+    return stock;
+}
+
+// The folder a start runs on, every entry of the stock in it again.
+fs::path refilledRasterFolder() {
+    const fs::path folder = workDir() / "raster-large";
+    fs::create_directories(folder);
+    DIR* dir = opendir(rasterStock().c_str());
+    if (!dir) fail("cannot list " + rasterStock().string());
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.') continue;
+        if (link((rasterStock() / e->d_name).c_str(), (folder / e->d_name).c_str()) != 0 && errno != EEXIST)
+            fail("cannot link into " + folder.string());
+    }
+    closedir(dir);
+    return folder;
+}
+
+void Floor_RasterStart(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path folder = refilledRasterFolder();
+        state.ResumeTiming();
+        struct Entry {
+            std::string name;
+            off_t bytes;
+            timespec time;
+        };
+        std::vector<Entry> entries;
+        uint64_t total = 0;
+        DIR* dir = opendir(folder.c_str());
+        while (const dirent* e = readdir(dir)) {
+            struct stat info {};
+            if (e->d_name[0] == '.' || fstatat(dirfd(dir), e->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            entries.push_back({e->d_name, info.st_size, info.st_mtim});
+            total += uint64_t(info.st_size);
+        }
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            return a.time.tv_sec != b.time.tv_sec ? a.time.tv_sec < b.time.tv_sec : a.time.tv_nsec < b.time.tv_nsec;
+        });
+        for (size_t i = 0; i < entries.size() && total > RasterCache::kDefaultLimit; ++i) {
+            unlinkat(dirfd(dir), entries[i].name.c_str(), 0);
+            total -= uint64_t(entries[i].bytes);
+        }
+        closedir(dir);
+        benchmark::DoNotOptimize(total);
+    }
+}
+BENCHMARK(Floor_RasterStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Ours_RasterStart(benchmark::State& state) {
+    MemoryLog log;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path folder = refilledRasterFolder();
+        state.ResumeTiming();
+        auto cache = std::make_unique<RasterCache>(std::make_unique<FolderRasterStorage>(folder), log);
+        benchmark::DoNotOptimize(cache->bytes());
+        state.PauseTiming();
+        if (cache->bytes() > RasterCache::kDefaultLimit) fail("the start left the cache past its bound");
+        cache.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(Ours_RasterStart)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the figures are made of, for the table's notes (the CSV report has no room for it).
 void describe() {

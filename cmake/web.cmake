@@ -7,7 +7,8 @@ set(WR_PYTHON /usr/bin/python3)  # Debian's, with python3-fonttools
 # The UI fonts cut down to the characters the game can show: those of the scene files
 # and of the simulated ads' own texts. A character the font lacks fails the build.
 file(GLOB_RECURSE web_scene_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.toml)
-set(web_text_sources ${web_scene_files} ${CMAKE_SOURCE_DIR}/src/sim/ad_overlay.cpp)
+file(GLOB web_catalogues CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/lang/*.po)
+set(web_text_sources ${web_scene_files} ${web_catalogues} ${CMAKE_SOURCE_DIR}/src/sim/ad_overlay.cpp)
 set(web_fonts ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Regular.ttf ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf)
 add_custom_command(
   OUTPUT ${web_fonts}
@@ -20,11 +21,25 @@ add_custom_target(web_fonts DEPENDS ${web_fonts})
 
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 set(font_dir /usr/share/fonts/truetype/bizud-gothic)
+file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+# The SDL host as the browser takes it: screenshots through SDL_image's PNG writer (no
+# libpng here).
+get_target_property(sdl_sources wr_host_sdl SOURCES)
+list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/png_file.cpp)
+set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
+
+# The line rules' data for ICU, among the game's files at this path.
+get_filename_component(web_icu_data_name ${WR_WEB_ICU_DATA} NAME)
+set(web_icu_data /icu/${web_icu_data_name})
+set_property(SOURCE src/hosts/sdl/sdl_text_layout.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+             WR_ICU_DATA="${web_icu_data}")
+
 # The game's files in two packs (scripts/web-packs): witchroom.data, written into the
-# game's files before it starts, with what the title shows and plays (its scene, the ad
-# network's shared objects, its pictures, the ones the bars and the ads share, its start
-# sound) and the fonts; witchroom-game.data, the rest, streamed in behind the title.
-set(web_title_assets scenes/TitleScene.toml scenes/common sprites/title sprites/ui sprites/ads sounds/se_start.wav)
+# game's files before it starts, with what the title shows and plays (the translations,
+# its scene, the ad network's shared objects, its pictures, the ones the bars and the ads
+# share, its start sound), the fonts and ICU's data; witchroom-game.data, the rest,
+# streamed in behind the title.
+set(web_title_assets lang scenes/TitleScene.toml scenes/common sprites/title sprites/ui sprites/ads sounds/se_start.wav)
 set(web_packs ${WR_WEB_SITE}/witchroom.data ${WR_WEB_SITE}/witchroom-game.data)
 list(TRANSFORM web_title_assets PREPEND --title= OUTPUT_VARIABLE web_title_args)
 add_custom_command(
@@ -33,29 +48,31 @@ add_custom_command(
   COMMAND ${WR_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web-packs --assets ${CMAKE_SOURCE_DIR}/assets ${web_title_args}
           --file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Regular.ttf=${font_dir}/BIZUDGothic-Regular.ttf
           --file ${CMAKE_BINARY_DIR}/fonts/BIZUDGothic-Bold.ttf=${font_dir}/BIZUDGothic-Bold.ttf
+          --file ${WR_WEB_ICU_DATA}=${web_icu_data}
           --title-pack ${WR_WEB_SITE}/witchroom.data --game-pack ${WR_WEB_SITE}/witchroom-game.data
-  DEPENDS ${web_assets} ${web_fonts} ${CMAKE_SOURCE_DIR}/scripts/web-packs
+  DEPENDS ${web_assets} ${web_fonts} ${WR_WEB_ICU_DATA} ${CMAKE_SOURCE_DIR}/scripts/web-packs
   COMMENT "Packing the title's files apart from the game's")
 add_custom_target(web_packs DEPENDS ${web_packs})
-file(WRITE ${CMAKE_BINARY_DIR}/web-library-funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-# The SDL host as the browser takes it: screenshots through SDL_image's PNG writer (no
-# libpng here), and line breaking by libunibreak only where its source could be had.
-get_target_property(sdl_sources wr_host_sdl SOURCES)
-list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/png_file.cpp)
-if(NOT WR_WEB_UNIBREAK)
-  message(WARNING "no libunibreak among the web libraries (its Debian source could not be fetched); "
-                  "the browser build breaks lines with src/hosts/web/web_text_layout.cpp")
-  list(REMOVE_ITEM sdl_sources ${CMAKE_SOURCE_DIR}/src/hosts/sdl/sdl_text_layout.cpp)
-  set(web_text_layout src/hosts/web/web_text_layout.cpp)
-endif()
-set_property(TARGET wr_host_sdl PROPERTY SOURCES ${sdl_sources})
-add_executable(witchroom src/hosts/web/web_app.cpp src/hosts/web/web_store.cpp src/hosts/web/web_raster_storage.cpp
-               src/hosts/web/web_no_iconv.cpp src/hosts/web/web_freetype_modules.cpp ${web_text_layout})
+
+# The browser host: the page's app, its store and raster storage. It does not see the
+# game; only web_main.cpp, the executable's own file, does. The tests' line-layout export
+# is the executable's too: nothing else calls it, so a library's copy would be dropped.
+# So are the stand-ins for libc's iconv and FreeType's start: in a library they would
+# come after the libraries that call them and lose to the originals.
+set(web_stand_ins src/hosts/web/web_no_iconv.cpp src/hosts/web/web_freetype_modules.cpp)
+file(GLOB web_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/hosts/web/*.cpp)
+list(REMOVE_ITEM web_host_sources ${CMAKE_SOURCE_DIR}/src/hosts/web/web_main.cpp
+     ${CMAKE_SOURCE_DIR}/src/hosts/web/web_text_lines.cpp ${CMAKE_SOURCE_DIR}/src/hosts/web/web_no_iconv.cpp
+     ${CMAKE_SOURCE_DIR}/src/hosts/web/web_freetype_modules.cpp)
+wr_layer(wr_host_web hosts/web SEES ${WR_BELOW_QA} qa app hosts/sdl SOURCES ${web_host_sources})
+target_link_libraries(wr_host_web PUBLIC wr_host_sdl PRIVATE wr_sdl)
+
+add_executable(witchroom src/hosts/web/web_main.cpp src/hosts/web/web_text_lines.cpp ${web_stand_ins})
 set_source_files_properties(src/hosts/web/web_freetype_modules.cpp PROPERTIES
                             INCLUDE_DIRECTORIES ${web_sysroot}/include/freetype2)
 add_dependencies(witchroom web_packs)  # before the page is stamped with their hashes
-wr_view(witchroom ${WR_BELOW_QA} qa app hosts/sdl hosts/web game ${WR_GAME_FOLDERS})
-target_link_libraries(witchroom PRIVATE wr_game wr_host_sdl wr_sdl)
+wr_view(witchroom base engine sim hosts/sdl hosts/web game ${WR_GAME_FOLDERS})
+target_link_libraries(witchroom PRIVATE wr_game wr_host_web)
 set_target_properties(witchroom PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SITE})
 # The link settings the game and the start-up floor (benchmarks/web_floor_start.cpp) share.
 set(WR_WEB_LINK

@@ -1,6 +1,6 @@
-# The browser version's libraries: SDL2 and its companions built for WebAssembly from
-# Debian's sources by scripts/web-deps (once, into a cache outside the build tree), and
-# the compile settings every layer of the browser build shares.
+# The browser version's libraries: SDL2 and its companions, lz4 and ICU's line breaking,
+# built for WebAssembly from Debian's sources by scripts/web-deps (once, into a cache
+# outside the build tree), and the compile settings every layer of the browser build shares.
 
 # The libraries: built (or found already built) by scripts/web-deps at every configure,
 # so that new Debian versions of their sources are picked up; a second run only looks.
@@ -49,13 +49,21 @@ add_compile_options(-fwasm-exceptions)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions)
 
-# SDL and its companions: only the hosts link them.
+# SDL and its companions, and ICU's line breaking: only the hosts link them.
+foreach(lib libSDL2_image.a libSDL2_ttf.a libSDL2_mixer.a libfreetype.a libSDL2.a libicuuc.a libicudata.a)
+  if(NOT EXISTS ${web_sysroot}/lib/${lib})
+    message(FATAL_ERROR "no ${lib} in ${web_sysroot}: scripts/web-deps builds it from Debian's sources "
+                        "(apt-get source, which needs a deb-src entry for Debian's archive)")
+  endif()
+endforeach()
 add_library(wr_sdl INTERFACE)
 target_include_directories(wr_sdl INTERFACE ${web_sysroot}/include/SDL2 ${web_sysroot}/include)
 target_link_libraries(wr_sdl INTERFACE
   ${web_sysroot}/lib/libSDL2_image.a ${web_sysroot}/lib/libSDL2_ttf.a ${web_sysroot}/lib/libSDL2_mixer.a
-  ${web_sysroot}/lib/libfreetype.a ${web_sysroot}/lib/libSDL2.a)
-if(EXISTS ${web_sysroot}/lib/libunibreak.a)
-  set(WR_WEB_UNIBREAK ON)
-  target_link_libraries(wr_sdl INTERFACE ${web_sysroot}/lib/libunibreak.a)
+  ${web_sysroot}/lib/libfreetype.a ${web_sysroot}/lib/libSDL2.a
+  ${web_sysroot}/lib/libicuuc.a ${web_sysroot}/lib/libicudata.a)
+# The data of ICU's line rules, which the game's files carry (cmake/web.cmake).
+file(GLOB WR_WEB_ICU_DATA ${web_sysroot}/share/icu/icudt*l.dat)
+if(NOT WR_WEB_ICU_DATA)
+  message(FATAL_ERROR "no ICU data in ${web_sysroot}/share/icu: run scripts/web-deps")
 endif()

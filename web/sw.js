@@ -1,8 +1,10 @@
 // The service worker: keeps one whole version of the game for offline starts.
 // Its install gathers every file of its own version (taking what the page already
 // downloaded, fetching the rest, checking each against its hash) or fails whole, so
-// the version before stays in use. Once it takes over, on the next visit, it serves only
-// its own files and drops every older version's cache.
+// the version before stays in use. Installed, it waits until a page asks it to take over
+// (a start with no game under way in any tab, or the player's 更新 on the title), or
+// until every tab of the old version is closed; then it serves only its own files, to
+// every open tab too, and drops every older version's cache.
 'use strict';
 
 const BUILD = @BUILD@;
@@ -38,6 +40,11 @@ self.addEventListener('install', (event) => {
     await caches.delete(CACHE);  // nothing half-kept
     throw e;
   }));
+});
+
+// Never of itself: a tab in the middle of a game keeps the version it plays.
+self.addEventListener('message', (event) => {
+  if (event.data && event.data.type === 'activate') self.skipWaiting();
 });
 
 self.addEventListener('activate', (event) => {

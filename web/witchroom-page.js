@@ -1,6 +1,8 @@
 // The page around the game: downloads it with a progress bar, starts it on the canvas,
 // hands the browser's events to it (visibility, the notch's insets, the first tap for
-// sound), serves its links, share and log, and offers window.witchroom for tests:
+// sound, the back button), lets one tab at a time write a save, brings a new version in
+// at a safe moment and never starts files of two versions, serves the game's links,
+// share and log, and offers window.witchroom for tests:
 //   witchroom.ready      a promise: the title's first frame is on the canvas
 //   witchroom.run(line)  a promise of the answer `--script -` gives to LINE
 //   witchroom.log        the developer log's lines so far
@@ -15,6 +17,62 @@
   const retry = document.getElementById('retry');
   const note = document.getElementById('note');
   const canvas = document.getElementById('canvas');
+  const without = document.getElementById('without');
+  const elsewhere = document.getElementById('elsewhere');
+  const here = document.getElementById('here');
+  const update = document.getElementById('update');
+
+  // --- the player's language --------------------------------------------------------
+  // As the game chooses it: ?lang=, else the choice made in the game's menu (kept beside
+  // the saves), else the phone's first language. The page's own texts are written in
+  // Japanese, the game's own language; in English each is looked up here.
+  const language = (() => {
+    const asked = params.get('lang');
+    if (asked === 'ja' || asked === 'en') return asked;
+    let chosen = null;
+    try { chosen = localStorage.getItem('witchroom.language'); } catch (e) { /* storage refused */ }
+    if (chosen === 'ja' || chosen === 'en') return chosen;
+    const first = (navigator.languages && navigator.languages[0]) || navigator.language || '';
+    return first === '' || /^ja(-|_|$)/i.test(first) ? 'ja' : 'en';
+  })();
+  const english = {
+    'このブラウザは WebAssembly に対応していないため、ゲームを遊べません。\n新しいブラウザでお試しください。': 'This browser cannot run WebAssembly, so the game cannot be played.\nPlease try a newer browser.',
+    'この画面では進行状況を保存できません（プライベートモードなど）。閉じると最初からになります。': 'Progress cannot be saved here (private browsing?). Closing the page starts the game over.',
+    '保存する場所がいっぱいのため、進行状況を保存できません。空きができしだい保存します。': 'Storage is full, so progress cannot be saved. It will be saved as soon as there is room.',
+    '進行状況を保存しました。': 'Progress saved.',
+    'リンクを開けませんでした: ': 'Could not open the link: ',
+    '共有しました': 'Shared',
+    '共有の文面をクリップボードにコピーしました': 'Copied the share text to the clipboard',
+    '共有できませんでした': 'Could not share',
+    'ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。': 'The game could not be loaded.\nCheck your connection and try again.',
+    '準備中…': 'Getting ready…',
+    'ゲームを始められませんでした。': 'The game could not start.',
+    'ゲームが止まりました。\nページを読み込み直してください。': 'The game has stopped.\nPlease reload the page.',
+    'ゲームの読み込みに失敗しました。もう一度お試しください。': 'The game could not be loaded. Please try again.',
+    '読み込み中… ': 'Loading… ',
+    '魔女の部屋からの脱出': 'Witch Room',
+    '脱出ゲーム': 'Escape',
+    '魔女の部屋': 'Witch Room',
+    'からの脱出': 'Can you get out?',
+    '読み込み中…': 'Loading…',
+    'もう一度読み込む': 'Try again',
+    '設定なしで始める': 'Start without it',
+    'このゲームは別のタブで開いています': 'This game is open in another tab',
+    'ここで続ける': 'Play here',
+    '新しいバージョンがあります': 'A new version is ready',
+    '更新': 'Update',
+    'スマートフォンを縦向きにしてください': 'Please turn your phone upright'
+  };
+  function say(japanese) { return language === 'en' && english[japanese] || japanese; }
+  if (language === 'en') {
+    document.documentElement.lang = 'en';
+    document.title = say(document.title);
+    for (const node of document.querySelectorAll('#loading .sub, #loading h1, #loading .tail, #status, button, ' +
+      '#elsewhere-text, #update span, #turn p')) {
+      for (const child of node.childNodes)
+        if (child.nodeType === Node.TEXT_NODE && child.textContent.trim()) child.textContent = say(child.textContent);
+    }
+  }
 
   let resolveReady, rejectReady;
   const ready = new Promise((resolve, reject) => { resolveReady = resolve; rejectReady = reject; });
@@ -47,11 +105,22 @@
     loading.style.display = 'flex';
     statusLine.textContent = text;
     retry.style.display = canRetry ? 'inline-block' : 'none';
+    without.style.display = 'none';
     barFill.parentElement.style.display = canRetry ? 'block' : 'none';
   }
 
+  // A developer line of the page itself, beside the game's.
+  function pageLog(line) {
+    api.log.push(line);
+    console.log(line);
+  }
+
+  let scene = '';           // the scene on screen, as the game last said
+  let gameStarted = false;  // the game's main has run: its wr_* calls can be made
+  let standing = false;     // the page covers the game: another tab holds its save
+
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    fail('このブラウザは WebAssembly に対応していないため、ゲームを遊べません。\n新しいブラウザでお試しください。', false);
+    fail(say('このブラウザは WebAssembly に対応していないため、ゲームを遊べません。\n新しいブラウザでお試しください。'), false);
     rejectReady(new Error('no WebAssembly'));
     return;
   }
@@ -61,7 +130,7 @@
     localStorage.setItem('witchroom.probe', '1');
     localStorage.removeItem('witchroom.probe');
   } catch (e) {
-    showNote('この画面では進行状況を保存できません（プライベートモードなど）。閉じると最初からになります。', 8);
+    showNote(say('この画面では進行状況を保存できません（プライベートモードなど）。閉じると最初からになります。'), 8);
   }
 
   // --- download, with the share done on the bar ------------------------------------
@@ -79,7 +148,7 @@
     const done = shown.reduce((sum, name) => sum + (received[name] || 0), 0);
     const share = total ? Math.min(1, done / total) : 1;
     barFill.style.width = (share * 100).toFixed(1) + '%';
-    statusLine.textContent = '読み込み中… ' + Math.floor(share * 100) + '%';
+    statusLine.textContent = say('読み込み中… ') + Math.floor(share * 100) + '%';
   }
   // The bar follows the bytes at most once a frame, however many chunks come in it.
   function progressSoon() {
@@ -93,6 +162,7 @@
   }
 
   let compiled = null;  // the game's WebAssembly, compiled while it downloads
+  let moduleFrom = null;  // the compile the game's module was taken from, once taken
 
   // The sound's AudioContext takes a good share of a start to make (the audio device),
   // and nothing else waits for the network: it is made while the game downloads and
@@ -200,16 +270,407 @@
     });
   }
 
-  // NAME's bytes, read straight into one buffer of the size the build stamped. A
-  // WebAssembly file is compiled as it streams in, and COMPILED says so. STALE says when
-  // a retry has taken over.
-  async function download(name, stale = () => false) {
-    const response = await fetch(name);
+  // --- one tab writes a save ---------------------------------------------------------
+  // Two tabs of one save would each write their steps over the other's. One tab holds the
+  // save, through a Web Lock named after it that the browser lets go of when the tab
+  // closes or dies; a second tab waits for it and says so, and its button takes the save
+  // over: the first tab then writes nothing more and says the same. A tab that hears on
+  // the channel that another took its save gives it up too, which is all a browser
+  // without Web Locks has. Under this the store writes only over the value it last read
+  // (src/hosts/web/web_store.h), and says so when another writer got in between.
+  const saveName = params.get('save') || 'default';
+  const tabId = Date.now().toString(36) + Math.random().toString(36).slice(2);
+  const channel = 'BroadcastChannel' in window ? new BroadcastChannel('witchroom') : null;
+  // GRANT counts the grants; CURRENT is the one held now (0: none that counts).
+  const hold = { grant: 0, current: 0, release: null, waiting: null };
+  let saveClaimed = null;  // resolves once this tab holds its save
+
+  // Resolves true once the save is held, false where OPTIONS.ifAvailable found it taken.
+  function requestSave(options) {
+    return new Promise((resolve) => {
+      let mine = 0;
+      navigator.locks.request('witchroom.save.' + saveName, options, (lock) => {
+        if (!lock) {
+          resolve(false);
+          return undefined;
+        }
+        mine = hold.current = ++hold.grant;
+        resolve(true);
+        return new Promise((release) => { hold.release = release; });
+      }).catch(() => {
+        // Stolen by another tab (a request given up in line has no grant).
+        if (mine && mine === hold.current) loseSave();
+        resolve(false);
+      });
+    });
+  }
+
+  function letSaveGo() {
+    hold.current = 0;
+    if (hold.release) hold.release();
+    hold.release = null;
+  }
+
+  function announceSave() {
+    if (channel) channel.postMessage({ type: 'taken', save: saveName, tab: tabId });
+  }
+  if (channel) {
+    channel.onmessage = (event) => {
+      const message = event.data || {};
+      if (message.type === 'taken' && message.save === saveName && message.tab !== tabId && !standing) loseSave();
+    };
+  }
+
+  function claimSave() {
+    if (!navigator.locks) {
+      announceSave();
+      return Promise.resolve();
+    }
+    return requestSave({ ifAvailable: true }).then((held) => {
+      if (held) {
+        announceSave();
+        return undefined;
+      }
+      // In line for the save; a reload meets its own page's lock for a moment, so the
+      // page says so only when the wait is more than that.
+      return new Promise((resolve) => {
+        hold.waiting = new AbortController();
+        hold.whenHeld = resolve;
+        requestSave({ signal: hold.waiting.signal }).then((got) => {
+          if (!got) return;
+          announceSave();
+          haveSave();
+        });
+        setTimeout(() => { if (hold.whenHeld) standBy(true); }, 400);
+      });
+    });
+  }
+
+  // The save is this tab's (again): the game goes on, from the stored value if it had been
+  // playing while another tab wrote.
+  function haveSave() {
+    hold.waiting = null;
+    standBy(false);
+    const whenHeld = hold.whenHeld;
+    hold.whenHeld = null;
+    if (whenHeld) whenHeld();
+    else if (gameStarted) Module._wr_set_writer(1);
+  }
+
+  function loseSave() {
+    if (standing) return;
+    if (gameStarted) Module._wr_set_writer(0);
+    standBy(true);
+  }
+
+  async function takeSave() {
+    here.disabled = true;
+    if (hold.waiting) hold.waiting.abort();
+    hold.waiting = null;
+    hold.current = 0;  // a lock of this tab's own that the steal ends is no loss
+    const held = navigator.locks ? await requestSave({ steal: true }) : true;
+    here.disabled = false;
+    if (!held) return;
+    announceSave();
+    haveSave();
+  }
+  here.addEventListener('click', takeSave);
+
+  function standBy(on) {
+    standing = on;
+    elsewhere.style.display = on ? 'flex' : 'none';
+    pageAway();
+    playingNow();
+    offerUpdate();
+  }
+
+  // What the save says: a full storage is said until the step is stored; another writer
+  // puts the page aside as another tab's holding does.
+  let unsavedSaid = false;
+  function saveState(state) {
+    if (state === 'conflict') {
+      letSaveGo();
+      loseSave();
+    } else if (state === 'unsaved') {
+      unsavedSaid = true;
+      showNote(say('保存する場所がいっぱいのため、進行状況を保存できません。空きができしだい保存します。'), 0);
+    } else if (state === 'stored') {
+      keepStorage();
+      if (unsavedSaid) showNote(say('進行状況を保存しました。'), 4);
+      unsavedSaid = false;
+    }
+  }
+
+  // The first stored step asks the browser to keep the site's storage under pressure.
+  let keepAsked = false;
+  function keepStorage() {
+    if (keepAsked) return;
+    keepAsked = true;
+    if (!navigator.storage || !navigator.storage.persist) {
+      pageLog('storage: this browser cannot be asked to keep the save');
+      return;
+    }
+    navigator.storage.persist().then(
+      (kept) => pageLog(kept ? 'storage: persistent storage granted'
+        : 'storage: persistent storage not granted; the browser may clear the save when space runs short'),
+      (e) => pageLog('storage: persistent storage could not be asked for (' + reason(e, e) + ')'));
+  }
+
+  // --- one version at a time ----------------------------------------------------------
+  // A new version's service worker gathers all its files and then waits. A start takes it
+  // when no tab is in the middle of a game (those hold a shared lock); a page of the old
+  // version offers it on the title. Neither ever reloads a game scene.
+  let registration = null;
+  let newer = false;  // a newer version waits, or already serves the site
+  let playing = null;  // lets go of this tab's share of the game lock
+  const workerHere = 'serviceWorker' in navigator && window.isSecureContext;
+
+  function playingNow() {
+    if (!navigator.locks) return;
+    const inGame = scene === 'GameScene' && !standing;
+    if (inGame && !playing) {
+      let release;
+      const held = new Promise((r) => { release = r; });
+      playing = release;
+      navigator.locks.request('witchroom.playing', { mode: 'shared' }, () => held).catch(() => {});
+    } else if (!inGame && playing) {
+      playing();
+      playing = null;
+    }
+  }
+
+  function someonePlays() {
+    if (!navigator.locks || !navigator.locks.query) return Promise.resolve(true);
+    return navigator.locks.query().then((locks) => locks.held.some((l) => l.name === 'witchroom.playing'));
+  }
+
+  // Hands the site to the waiting version and reloads into it; false if it did not take over.
+  function switchVersion(waiting) {
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => resolve(false), 10000);
+      navigator.serviceWorker.addEventListener('controllerchange', () => {
+        clearTimeout(timer);
+        location.reload();
+      }, { once: true });
+      waiting.postMessage({ type: 'activate' });
+    });
+  }
+
+  const versionChecked = (async () => {
+    if (!workerHere) return;
+    try {
+      const found = await navigator.serviceWorker.getRegistration();
+      if (!found || !found.waiting || (await someonePlays())) return;
+      pageLog('page: a new version waits and no game is under way; starting it');
+      await switchVersion(found.waiting);
+    } catch (e) {
+      console.warn('service worker:', e);
+    }
+  })();
+
+  function offerUpdate() {
+    update.style.display = newer && scene === 'TitleScene' && !standing ? 'flex' : 'none';
+  }
+  document.getElementById('reload').addEventListener('click', async () => {
+    const waiting = registration && registration.waiting;
+    if (!waiting || !(await switchVersion(waiting))) location.reload();
+  });
+
+  function watchVersions(found) {
+    registration = found;
+    let controlled = !!navigator.serviceWorker.controller;
+    const check = () => {
+      if (found.waiting) newer = true;
+      offerUpdate();
+    };
+    found.addEventListener('updatefound', () => {
+      if (found.installing) found.installing.addEventListener('statechange', check);
+    });
+    // Another tab took the new version: this page is of the one before.
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (controlled) newer = true;
+      controlled = true;
+      offerUpdate();
+    });
+    check();
+  }
+
+  // --- every file of one version --------------------------------------------------------
+  // A visit during a deploy may get this page of one version and a file of the next: every
+  // file is checked against the page's hashes (its size alone where the page is not secure
+  // and has no hashing). One that does not match is fetched once more past the browser's
+  // cache; still another version's, and the site serves a page of another version, the page
+  // reloads into that version, whole (once: a site that stays mixed is a failed download).
+  async function matches(name, bytes) {
+    const want = build.files[name];
+    if (bytes.length !== want.size) return false;
+    if (!(window.crypto && crypto.subtle)) return true;
+    return (await hex(bytes)) === want.sha256;
+  }
+
+  async function servedVersion() {
+    try {
+      const response = await fetch('index.html', { cache: 'no-store' });
+      const found = (await response.text()).match(/"version": "([0-9a-f]+)"/);
+      return found ? found[1] : '';
+    } catch (e) {
+      return '';
+    }
+  }
+
+  function reloadOnceFor(version) {
+    try {
+      if (sessionStorage.getItem('witchroom.reloadedFor') === version) return false;
+      sessionStorage.setItem('witchroom.reloadedFor', version);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  async function oneVersion(files) {
+    const names = Object.keys(files);
+    const good = await Promise.all(names.map((name) => matches(name, files[name])));
+    for (const [i, name] of names.entries()) {
+      if (good[i]) continue;
+      pageLog('page: ' + name + ' is not of version ' + build.version + '; fetching it again');
+      files[name] = await download(name, { cache: 'reload' });
+      if (await matches(name, files[name])) continue;
+      const served = await servedVersion();
+      if (served && served !== build.version && reloadOnceFor(served)) {
+        pageLog('page: the site serves version ' + served + ' now; loading it whole');
+        location.reload();
+        await new Promise(() => {});  // the page goes
+      }
+      throw new Error(name + ': not of version ' + build.version);
+    }
+    return files;
+  }
+
+  // --- the browser's back button -----------------------------------------------------
+  // The back button (Android's back gesture) steps back in the page's history. In a game it
+  // must do what a phone's back button does (close what is open, open the menu at the
+  // walls), so while a game is on screen the page keeps an entry of its own on top of its
+  // history, and a step down from it is the game's back, after which the entry goes on
+  // again. On the title the entry goes, and back leaves the page.
+  let ownEntry = false;
+  let dropping = false;  // the page's own step down from its entry, on reaching the title
+  // An entry of a page before a reload belongs to a document that is gone: stepping down to
+  // it would load the page anew, so this page starts its own.
+  if (history.state && history.state.witchroom) history.replaceState(null, '');
+
+  function keepBack() {
+    const inGame = scene !== '' && scene !== 'TitleScene';
+    if (inGame && !ownEntry) {
+      history.pushState({ witchroom: true }, '');
+      ownEntry = true;
+    } else if (scene === 'TitleScene' && ownEntry) {
+      ownEntry = false;
+      dropping = true;
+      history.back();
+    }
+  }
+  window.addEventListener('popstate', () => {
+    if (dropping) {
+      dropping = false;
+      return;
+    }
+    ownEntry = !!(history.state && history.state.witchroom);
+    if (!gameStarted || scene === '' || scene === 'TitleScene') return;
+    if (!standing) Module._wr_back();
+    keepBack();
+  });
+
+  // --- a hidden or covered page ------------------------------------------------------
+  // Away is the app in the background: no frames, and no sound (the AudioContext sleeps,
+  // and wakes on the return if it had been playing). Coming back tries a step that a full
+  // storage refused once more, and looks for a new version.
+  let soundSlept = false;
+  // A touch screen held sideways: the page asks for the phone upright and the game sleeps.
+  const sideways = matchMedia('(orientation: landscape) and (pointer: coarse)');
+
+  function pageAway() {
+    const away = document.hidden || standing || sideways.matches;
+    if (gameStarted) Module._wr_set_background(away ? 1 : 0);
+    const context = (window.Module && Module.SDL2 && Module.SDL2.audioContext) || earlyAudio;
+    if (!context) return;
+    if (away && context.state === 'running') {
+      soundSlept = true;
+      context.suspend().catch(() => {});
+    } else if (!away && soundSlept) {
+      soundSlept = false;
+      context.resume().catch(() => {});
+    }
+  }
+
+  function shownOrHidden() {
+    pageAway();
+    if (document.hidden) return;
+    if (gameStarted && !standing) Module._wr_save_now();
+    if (registration) registration.update().catch(() => {});
+  }
+
+  window.addEventListener('pagehide', () => {
+    letSaveGo();
+    if (playing) playing();
+    playing = null;
+  });
+  // Back from the browser's page cache, with the save let go on leaving: held again, or
+  // another tab has it.
+  window.addEventListener('pageshow', (event) => {
+    if (!event.persisted || !gameStarted || !navigator.locks) return;
+    requestSave({ ifAvailable: true }).then((held) => {
+      if (!held) {
+        loseSave();
+      } else {
+        playingNow();
+        shownOrHidden();
+      }
+    });
+  });
+
+  // --- a setting in the address the game cannot take -----------------------------------
+  // Said in the player's language, with a button that starts the game without it.
+  const badSettings = language === 'en' ? {
+    ads: (value) => `The address's "ads=${value}" is no ad setting the game can read.`,
+    scene: (value) => `The address's "scene=${value}" names no scene of the game.`,
+    lang: (value) => `The address's "lang=${value}" names no language of the game (ja or en).`,
+  } : {
+    ads: (value) => `アドレスの「ads=${value}」は広告の設定として読めません。`,
+    scene: (value) => `アドレスの「scene=${value}」という場面はありません。`,
+    lang: (value) => `アドレスの「lang=${value}」という言語はありません（ja か en）。`,
+  };
+  function badSetting(text) {
+    if (params.get('ads') && text.includes('--ads')) return 'ads';
+    if (params.get('lang') && text.includes('--lang')) return 'lang';
+    // The first scene is the address's only before the game has shown one.
+    if (params.get('scene') && !scene) return 'scene';
+    return '';
+  }
+
+  // The address's settings as the game's options; an empty one is no setting.
+  function gameArguments() {
+    const args = [];
+    for (const [name, option] of [['save', '--save'], ['ads', '--ads'], ['scene', '--scene'], ['lang', '--lang']]) {
+      if (!params.has(name)) continue;
+      if (params.get(name)) args.push(option, params.get(name));
+      else if (name === 'save') pageLog('page: ?save= names no save; playing the default save');
+      else pageLog('page: ?' + name + '= is empty; left out');
+    }
+    if (params.get('raster') === 'off') args.push('--no-raster-cache');
+    return args;
+  }
+
+  // NAME's bytes, read straight into one buffer of the size the build stamped, fetched
+  // with INIT. A WebAssembly file is compiled as it streams in, and COMPILED says so.
+  // STALE says when a retry has taken over.
+  async function download(name, init, stale = () => false) {
+    const response = await fetch(name, init);
     if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
     if (name.endsWith('.wasm') && WebAssembly.compileStreaming) {
       compiled = WebAssembly.compileStreaming(response.clone()).catch(() => null);
       // Instantiated the moment it has compiled, not once every download is read.
-      compiled.then((module) => module && resolveModule(module));
+      compiled.then((module) => { if (module && moduleFrom === null) { moduleFrom = compiled; resolveModule(module); } });
     }
     if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
     let bytes = new Uint8Array(build.files[name].size);
@@ -250,7 +711,8 @@
 
   function fetchGamePack() {
     gamePack.failed = false;
-    gamePack.arrived = download(gamePackName).then((bytes) => {
+    gamePack.arrived = download(gamePackName).then((bytes) => oneVersion({ [gamePackName]: bytes })).then((checked) => {
+      const bytes = checked[gamePackName];
       gamePack.bytes = bytes;
       resolveArrived();
       if (window.Module && Module.calledRun) writeGamePack();
@@ -313,7 +775,7 @@
     shown = [gamePackName];
     if (gamePack.failed) {
       holdBar();
-      fail('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。', true);
+      fail(say('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。'), true);
       return;
     }
     holdBar(false);
@@ -328,13 +790,17 @@
     return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
   }
 
-  // What this visit downloaded goes into the service worker's cache of this version,
+  // What a first visit downloaded goes into the service worker's cache of this version,
   // so that installing it downloads nothing twice; only files of this very build go in.
+  // A page that a worker serves has its version kept whole already (or is of an older
+  // version, whose cache the new worker has dropped and must not come back).
   async function keepForOffline(files) {
     if (!('caches' in window) || !crypto.subtle) return;
+    if ('serviceWorker' in navigator && navigator.serviceWorker.controller) return;
     try {
       const cache = await caches.open('witchroom-' + build.version);
       for (const [name, bytes] of Object.entries(files)) {
+        if (await cache.match(name)) continue;
         if ((await hex(bytes)) !== build.files[name].sha256) return;  // a newer build mid-download
         const type = name.endsWith('.wasm') ? 'application/wasm' : name.endsWith('.js') ? 'text/javascript'
           : 'application/octet-stream';
@@ -346,15 +812,15 @@
   }
 
   function registerWorker() {
-    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('service worker:', e));
+    if (!workerHere) return;
+    navigator.serviceWorker.register('sw.js').then(watchVersions, (e) => console.warn('service worker:', e));
   }
 
   // --- the game's calls out to the page -------------------------------------------
   function openLink(address) {
     // A new tab: the game stays where it is.
     const tab = window.open(address, '_blank', 'noopener');
-    if (!tab) showNote('リンクを開けませんでした: ' + address, 5);
+    if (!tab) showNote(say('リンクを開けませんでした: ') + address, 5);
   }
 
   async function share(text, picture, type) {
@@ -372,14 +838,14 @@
       if (navigator.share) {
         const data = files.length && navigator.canShare && navigator.canShare({ files }) ? { text, files } : { text };
         await navigator.share(data);
-        showNote('共有しました', 3);
+        showNote(say('共有しました'), 3);
         return;
       }
       await navigator.clipboard.writeText(text);
-      showNote('共有の文面をクリップボードにコピーしました', 4);
+      showNote(say('共有の文面をクリップボードにコピーしました'), 4);
     } catch (e) {
       if (e && e.name === 'AbortError') return;  // the player closed the share sheet
-      showNote('共有できませんでした', 4);
+      showNote(say('共有できませんでした'), 4);
     }
   }
 
@@ -391,7 +857,7 @@
 
   function unlockSound() {
     const context = Module.SDL2 && Module.SDL2.audioContext;
-    if (context && context.state === 'suspended') context.resume();
+    if (context && context.state === 'suspended' && !document.hidden && !standing) context.resume();
   }
 
   // The game's first scene needs the game pack before it starts unless it is the title.
@@ -417,40 +883,46 @@
     if (!picturesOpened) picturesOpened = openPictures().then((pictures) => (api.pictures = pictures));
     wakeSound();
     try {
-      const [js, wasm, data] = titleFiles.map((name) => download(name, () => mine !== attempt));
+      const [js, wasm, data] = titleFiles.map((name) => download(name, undefined, () => mine !== attempt));
       const pack = titleFirst ? null : gamePack.arrived || fetchGamePack();
       // The glue starts as soon as it is here, so that it is ready to instantiate the
-      // module the moment the module has compiled; the title's pack goes into the files
-      // when it comes, and the game's main waits for it.
+      // module the moment the module has compiled; the game's main waits for the title's
+      // pack, written into the files once every title file is known to be of this version.
       js.then(startGlue, () => {});
-      data.then(resolveTitlePack, () => {});
       const [jsBytes, wasmBytes, dataBytes] = await Promise.all([js, wasm, data, pack]);
-      resolveModule(Promise.resolve(compiled).then((module) => module || WebAssembly.compile(wasmBytes)));
-      resolveFiles({ 'witchroom.js': jsBytes, 'witchroom.wasm': wasmBytes, 'witchroom.data': dataBytes });
+      const files = await oneVersion({ 'witchroom.js': jsBytes, 'witchroom.wasm': wasmBytes, 'witchroom.data': dataBytes });
+      if (files['witchroom.wasm'] !== wasmBytes && moduleFrom !== null) {
+        // The module may already be instantiated from the other version's bytes: the page
+        // starts again, whole (once).
+        if (!reloadOnceFor(build.version + ':wasm')) throw new Error('witchroom.wasm: compiled of another version');
+        pageLog('page: witchroom.wasm of another version was compiled; loading the page again');
+        location.reload();
+        return;
+      }
+      resolveModule(Promise.resolve(compiled).then((module) => module || WebAssembly.compile(files['witchroom.wasm'])));
+      resolveFiles(files);
+      statusLine.textContent = say('準備中…');
+      api.downloadedAt = performance.now();
+      await versionChecked;
+      if (!saveClaimed) saveClaimed = claimSave();
+      await saveClaimed;
+      resolveTitlePack(files['witchroom.data']);
     } catch (e) {
       console.error('download:', e);
       if (mine !== attempt) return;
       attempt++;  // the downloads of this attempt still running say nothing more
       holdBar();
-      fail('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。', true);
-      return;
+      fail(say('ゲームの読み込みに失敗しました。\n通信環境を確かめて、もう一度お試しください。'), true);
     }
-    api.downloadedAt = performance.now();
-    if (!api.startedAt) statusLine.textContent = '準備中…';
   }
 
   function startGlue(jsBytes) {
     if (glueStarted) return;
     glueStarted = true;
-    const args = [];
-    if (params.get('save')) args.push('--save', params.get('save'));
-    if (params.get('ads')) args.push('--ads', params.get('ads'));
-    if (firstScene) args.push('--scene', firstScene);
-    if (params.get('raster') === 'off') args.push('--no-raster-cache');
     window.Module = {
       canvas,
       SDL2: earlyAudio ? { audioContext: earlyAudio } : {},
-      arguments: args,
+      arguments: gameArguments(),
       // The module compiled during the download; the raster cache's entries read meanwhile.
       instantiateWasm(imports, done) {
         Promise.all([wasmModule, picturesOpened])
@@ -476,13 +948,29 @@
       },
       wrFailed(text) {
         holdBar();
-        fail('ゲームを始められませんでした。', false);
+        const bad = badSetting(text);
+        fail(say('ゲームを始められませんでした。') + (bad ? '\n' + badSettings[bad](params.get(bad)) : ''), false);
+        if (bad) {
+          without.style.display = 'inline-block';
+          without.onclick = () => {
+            const next = new URL(location.href);
+            next.searchParams.delete(bad);
+            location.replace(next.href);
+          };
+        }
         console.error(text);
         rejectReady(new Error(text));
       },
+      wrStore: saveState,
+      wrScene(name) {
+        scene = name;
+        playingNow();
+        offerUpdate();
+        keepBack();
+      },
       onAbort(what) {
         holdBar();
-        fail('ゲームが止まりました。\nページを読み込み直してください。', false);
+        fail(say('ゲームが止まりました。\nページを読み込み直してください。'), false);
         rejectReady(new Error(String(what)));
       },
       preRun: [() => {
@@ -509,9 +997,13 @@
         safeInsets();
         window.addEventListener('resize', safeInsets);
         window.addEventListener('orientationchange', () => setTimeout(safeInsets, 100));
-        // A tab behind another is the app in the background; coming back is its return.
-        document.addEventListener('visibilitychange', () => Module._wr_set_background(document.hidden ? 1 : 0));
-        if (document.hidden) Module._wr_set_background(1);
+        gameStarted = true;
+        if (standing) Module._wr_set_writer(0);  // the save was taken while the game started
+        // A tab behind another is the app in the background; coming back is its return. So
+        // is a phone held sideways, while the page asks to turn it upright (#turn).
+        document.addEventListener('visibilitychange', shownOrHidden);
+        sideways.addEventListener('change', pageAway);
+        pageAway();
       }],
     };
     // Browsers start sound only after a gesture: the first tap wakes it.
@@ -524,7 +1016,7 @@
 
     const script = document.createElement('script');
     script.src = URL.createObjectURL(new Blob([jsBytes], { type: 'text/javascript' }));
-    script.onerror = () => fail('ゲームの読み込みに失敗しました。もう一度お試しください。', true);
+    script.onerror = () => fail(say('ゲームの読み込みに失敗しました。もう一度お試しください。'), true);
     document.body.appendChild(script);
     // Behind the title: the game pack, then everything of this visit kept for offline play.
     ready.then(() => keepAll(gamePack.bytes ? Promise.resolve(gamePack.bytes) : gamePack.arrived || fetchGamePack()),

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/languages.h"
 #include "engine/ads.h"
 #include "engine/engine.h"
 #include "qa/explore/explore_chart.h"
@@ -83,8 +84,14 @@ int runExplore(const Options& options, const Registry& registry, const ExploreRu
     services.sprites = &catalog;
     services.ads = &ads;
     services.mainThread = &mainThread;
+    // --lang explores the game as its players in that language meet it.
+    MemorySettings playerSettings;
+    LanguageChoice languages(assets, log);
+    services.settings = &playerSettings;
+    services.languages = &languages;
 
     Engine engine(registry, services);
+    languages.start(options.language.value_or(Language::Japanese), &playerSettings, {}, loader, engine);
     ScreenInfo screen;
     if (options.screen) {
         screen.width = options.screen->first;
@@ -108,6 +115,8 @@ int runExplore(const Options& options, const Registry& registry, const ExploreRu
 
     ExploreSettings settings;
     settings.progress = &std::cerr;
+    if (options.exploreSeconds) settings.maxSeconds = double(*options.exploreSeconds);
+    if (options.exploreMiB) settings.maxBytes = size_t(*options.exploreMiB) << 20;
     const ExploreReport report = explore(engine, local, settings);
     report.print(std::cout);
 

@@ -3,6 +3,8 @@
 #include <sstream>
 
 #include "base/numbers.h"
+#include "engine/screen_check.h"
+#include "engine/services.h"
 #include "sim/sim_ads.h"
 
 namespace wr {
@@ -21,6 +23,15 @@ bool parseInts(const std::string& text, char separator, std::vector<int>& out) {
         if (end == std::string::npos) return true;
         start = end + 1;
     }
+}
+
+// The explorer's bounds: a whole number from 1 to MOST. The most is a day, a tebibyte:
+// past any bound a machine could keep, and far from overflowing once in bytes.
+constexpr long kMostSeconds = 86400;
+constexpr long kMostMiB = 1 << 20;
+std::optional<long> bound(const std::string& text, long most) {
+    const auto n = parseInteger<long>(text);
+    return n && *n >= 1 && *n <= most ? n : std::nullopt;
 }
 
 }  // namespace
@@ -56,19 +67,31 @@ std::string usage() {
            "                         before or after the close), fail=all|none, seed=N, type=T,\n"
            "                         amount=A\n"
            "  --mute                 start with every sound off (the sound switch turns it back on)\n"
-           "  --check-scenes         validate every scene file and sprite, exit 0 or 2\n"
+           "  --lang ja|en           speak Japanese or English for this run (default: the language\n"
+           "                         chosen in the menu, else the device's; scripts and --headless\n"
+           "                         runs speak Japanese)\n"
+           "  --check-scenes         validate every scene file and sprite, exit 0 or 2; lists the\n"
+           "                         texts that have no translation yet\n"
+           "  --list-texts           print every text the player reads in the scene files, with\n"
+           "                         its file and line (scripts/lang-extract makes the catalogue)\n"
            "  --explore              play every state reachable from an empty save headless; report\n"
            "                         soft-locks, dead ends and the shortest playthrough; exit 0 or 1\n"
            "  --explore-out DIR      with --explore: write DIR/playthrough.script and a\n"
            "                         DIR/softlock-N.script for each soft-lock\n"
            "  --explore-report FILE  with --explore: write the whole report as JSON\n"
            "  --chart FILE.svg       with --explore: draw the puzzle dependency chart (Graphviz)\n"
+           "  --explore-time SECONDS with --explore: stop after SECONDS (default 600) and report\n"
+           "                         what was explored so far as incomplete\n"
+           "  --explore-memory MIB   with --explore: stop once the states kept take MIB MiB\n"
+           "                         (default 2048) and report what was explored so far\n"
            "  --watch                reload the running scene when a scene file, sprite or sound\n"
            "                         under the assets folder changes; errors show in the title\n"
            "exit status: 0 success; 1 a script expectation failed; 2 bad usage, script or scene\n";
 }
 
 bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+    std::vector<int> safeArea;  // as written, checked once the screen is known
+    std::string safeAreaText;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& into) {
@@ -91,9 +114,33 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         else if (a == "--explore-out") { if (!value(o.exploreOut)) return false; }
         else if (a == "--explore-report") { if (!value(o.exploreReport)) return false; }
         else if (a == "--chart") { if (!value(o.chart)) return false; }
+        else if (a == "--explore-time") {
+            if (!value(v)) return false;
+            if (!(o.exploreSeconds = bound(v, kMostSeconds))) {
+                error = "bad value for --explore-time: " + v + " (whole seconds, 1 to " +
+                        std::to_string(kMostSeconds) + ")";
+                return false;
+            }
+        }
+        else if (a == "--explore-memory") {
+            if (!value(v)) return false;
+            if (!(o.exploreMiB = bound(v, kMostMiB))) {
+                error = "bad value for --explore-memory: " + v + " (MiB, 1 to " + std::to_string(kMostMiB) + ")";
+                return false;
+            }
+        }
         else if (a == "--offline") o.network = 0;
         else if (a == "--online") o.network = 1;
         else if (a == "--no-raster-cache") o.rasterCache = false;
+        else if (a == "--list-texts") o.listTexts = true;
+        else if (a == "--lang") {
+            if (!value(v)) return false;
+            o.language = languageFromCode(v);
+            if (!o.language) {
+                error = "bad value for --lang: " + v + " (ja or en)";
+                return false;
+            }
+        }
         else if (a == "--script") { if (!value(o.script)) return false; }
         else if (a == "--scene") { if (!value(o.scene)) return false; }
         else if (a == "--save") { if (!value(o.save)) return false; }
@@ -107,25 +154,29 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         }
         else if (a == "--screen") {
             if (!value(v)) return false;
-            if (!parseInts(v, 'x', n) || n.size() != 2 || n[0] < 16 || n[1] < 16 || n[0] > 8192 || n[1] > 8192) {
+            const auto side = [](int pixels) { return pixels >= kSmallestScreenSide && pixels <= kLargestScreenSide; };
+            if (!parseInts(v, 'x', n) || n.size() != 2 || !side(n[0]) || !side(n[1])) {
                 error = "bad value for --screen: " + v + " (WxH, 16 to 8192 pixels each)";
                 return false;
             }
             o.screen = std::pair{n[0], n[1]};
         } else if (a == "--safe-area") {
             if (!value(v)) return false;
-            if (!parseInts(v, ',', n) || n.size() != 4 || n[0] < 0 || n[1] < 0 || n[2] <= 0 || n[3] <= 0) {
+            if (!parseInts(v, ',', n) || n.size() != 4) {
                 error = "bad value for --safe-area: " + v + " (X,Y,W,H in pixels)";
                 return false;
             }
+            safeAreaText = v;
+            safeArea = n;
             o.safeArea = Rect{float(n[0]), float(n[1]), float(n[2]), float(n[3])};
         } else {
             error = "unknown option " + a;
             return false;
         }
     }
-    if ((!o.exploreOut.empty() || !o.exploreReport.empty() || !o.chart.empty()) && !o.explore) {
-        error = "options --explore-out, --explore-report and --chart need --explore";
+    if ((!o.exploreOut.empty() || !o.exploreReport.empty() || !o.chart.empty() || o.exploreSeconds || o.exploreMiB) &&
+        !o.explore) {
+        error = "options --explore-out, --explore-report, --explore-time, --explore-memory and --chart need --explore";
         return false;
     }
     if (o.watch && o.explore) {
@@ -136,14 +187,19 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         error = "option --explore does not take --script";
         return false;
     }
-    if (o.headless && o.script.empty() && !o.checkScenes && !o.explore && !o.help && !o.version) {
+    if (o.headless && o.script.empty() && !o.checkScenes && !o.explore && !o.listTexts && !o.help && !o.version) {
         error = "option --headless needs --script";
         return false;
     }
-    if (o.safeArea && o.screen) {
-        const Rect& s = *o.safeArea;
-        if (s.x + s.w > float(o.screen->first) || s.y + s.h > float(o.screen->second)) {
-            error = "bad value for --safe-area: it does not fit the screen";
+    // Against the screen it applies to, the default one too: a safe area off screen
+    // leaves the game nowhere to lay itself out.
+    if (!safeArea.empty()) {
+        const ScreenInfo fallback;
+        const auto [width, height] = o.screen.value_or(std::pair{fallback.width, fallback.height});
+        if (auto why = safeAreaMisfit(safeArea[0], safeArea[1], safeArea[2], safeArea[3], width, height)) {
+            error = "bad value for --safe-area: " + safeAreaText + " does not fit the " + std::to_string(width) + "x" +
+                    std::to_string(height) + " screen" + (o.screen ? "" : " (the default: --screen gives another)") +
+                    ": " + *why;
             return false;
         }
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/types.h"
+#include "engine/translation.h"
 
 namespace wr {
 
@@ -30,7 +31,11 @@ struct Options {
     std::string exploreOut;                     // --explore-out DIR: its scripts
     std::string exploreReport;                  // --explore-report FILE.json
     std::string chart;                          // --chart FILE.svg: the puzzle dependency chart
+    std::optional<long> exploreSeconds;         // --explore-time SECONDS: the explorer's time bound
+    std::optional<long> exploreMiB;             // --explore-memory MIB: what its states may keep
     bool watch = false;                         // --watch: reload changed scene files, sprites, sounds
+    std::optional<Language> language;           // --lang ja|en: this run's language, whatever the settings say
+    bool listTexts = false;                     // --list-texts: every text the player reads, for the catalogue
 };
 
 // False with ERROR naming the option ("unknown option --x", "bad value for --screen: 0x0").

@@ -7,11 +7,26 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace wr::json {
 
+// S as a JSON string. Bytes that are no UTF-8 character (a save's key may hold any) are
+// written as U+FFFD, so that what is written always parses.
 inline void appendString(std::string& out, std::string_view s) {
     out += '"';
-    for (unsigned char c : s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x80) {
+            const utf8::Step character = utf8::step(s.substr(i));
+            if (character.valid)
+                out += s.substr(i, character.length);
+            else
+                out += utf8::kReplacement;
+            i += character.length;
+            continue;
+        }
+        ++i;
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;

@@ -14,6 +14,14 @@ namespace wr {
 
 class Engine;
 
+// A touch that moved further than a tap may and then lifted: where it went down and where
+// it lifted, in screen pixels (origin top-left), and how long it lasted on the game's clock
+// (0 when it went down and up between two frames).
+struct Swipe {
+    Vec2 from, to;
+    double seconds = 0;
+};
+
 class Component : public std::enable_shared_from_this<Component> {
 public:
     virtual ~Component() = default;
@@ -36,6 +44,8 @@ public:
         (void)px;
         (void)py;
     }
+    // One finger (or the mouse) dragged over the screen and lifted; it tapped nothing.
+    virtual void swiped(const Swipe& swipe) { (void)swipe; }
 
     // The scene object that carries this component.
     Object& object() const { return *object_; }
@@ -46,6 +56,8 @@ public:
     Services& services() const;
     Log& log() const { return *services().log; }
     ProgressStore& store() const { return *services().store; }
+    // A text of the code (written in Japanese, marked with playerText) in the player's language.
+    std::string tr(const char* japanese) const;
 
     // Runs the operation of this component named OP once, SECONDS from now.
     void invoke(std::string_view op, double seconds);

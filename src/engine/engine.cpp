@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/animator.h"
+#include "engine/object_path.h"
 
 namespace wr {
 
@@ -75,7 +76,7 @@ void Engine::setScene(std::unique_ptr<Scene> scene) {
     scene_.reset();
     std::erase_if(delayed_, [](const Delayed& d) { return d.component.expired(); });
     selected_ = {};
-    press_.reset();  // a finger held through a scene change presses nothing in the new one
+    forgetPointers();  // a finger held through a scene change presses nothing in the new one
     scene_ = std::move(scene);
     if (!scene_) return;
     adopt(*scene_);
@@ -91,16 +92,16 @@ void Engine::setScene(std::unique_ptr<Scene> scene) {
     }
 }
 
-Object* Engine::findShown(std::string_view name) const {
+Object* Engine::findShown(std::string_view path) const {
     if (scene_)
-        if (Object* o = scene_->findShown(name)) return o;
-    return persistent_->findShown(name);
+        if (Object* o = firstShownAt(*scene_, path)) return o;
+    return firstShownAt(*persistent_, path);
 }
 
-std::vector<Object*> Engine::findAll(std::string_view name) const {
+std::vector<Object*> Engine::findAll(std::string_view path) const {
     std::vector<Object*> out;
-    if (scene_) out = scene_->all(name);
-    const auto& kept = persistent_->all(name);
+    if (scene_) out = objectsAt(*scene_, path);
+    const auto kept = objectsAt(*persistent_, path);
     out.insert(out.end(), kept.begin(), kept.end());
     return out;
 }
@@ -145,6 +146,7 @@ void Engine::frame(double dt) {
     time_ += dt;
 
     runTaps();
+    runSwipes();
     runKeys();
     runLongPress();
 
@@ -288,7 +290,11 @@ void Engine::goToBackground(Away why) {
     const bool wasAway = inBackground();
     away_ |= static_cast<unsigned>(why);
     if (wasAway) return;
-    taps_.clear();  // a touch that had not landed yet never reaches a sleeping app
+    // A touch that had not landed yet never reaches a sleeping app, and one still down
+    // is cancelled, as a phone cancels the touches of an app that leaves the screen.
+    taps_.clear();
+    swipes_.clear();
+    forgetPointers();
     for (Component* c : components())
         if (c->created_ && c->object().shownInScene()) c->background();
 }

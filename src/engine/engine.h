@@ -3,6 +3,7 @@
 // the frame (input, main-thread work, component hooks, delayed calls, routines,
 // animation, removals, scene replacement) on a clock that the host steps.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,9 +56,11 @@ public:
     // Errors of a scene load requested by a component that failed.
     const std::vector<std::string>& loadErrors() const { return loadErrors_; }
 
-    // Lookup across the current scene and the objects that survive scene loads.
-    Object* findShown(std::string_view name) const;
-    std::vector<Object*> findAll(std::string_view name) const;
+    // Lookup across the current scene and the objects that survive scene loads, by an
+    // object path (engine/object_path.h): a plain name, or one with its nearest parents'.
+    // The first object, in tree order, shown with all its parents; every one, shown or not.
+    Object* findShown(std::string_view path) const;
+    std::vector<Object*> findAll(std::string_view path) const;
 
     // The frame.
     void frame(double dt);
@@ -86,14 +89,26 @@ public:
     // Whether a tap on OBJECT runs anything: a button with at least one binding.
     static bool actsOnTap(const Object& object);
 
-    // The pointer (a mouse, or a finger on the screen), at screen pixels, origin top-left.
-    // Going down taps there, in the next frame as queueTap does; held within a few
-    // pixels of where it went down for kLongPressSeconds, it is also a long press,
-    // which every shown component hears (Component::longPressed).
+    // The pointers: the mouse, and each finger on the screen by the id the host gives it,
+    // at screen pixels, origin top-left. They keep a phone's rules for its buttons:
+    // - a tap is a release: the pointer lifts over the object it went down on, never
+    //   having moved kTouchSlop from where it went down, and taps there in the next frame,
+    //   as queueTap does;
+    // - a pointer that moves further is a drag: its release taps nothing, and every shown
+    //   component hears it in the next frame (Component::swiped);
+    // - one held still for kLongPressSeconds is a long press, which every shown component
+    //   hears (Component::longPressed), and that ends the touch: its release taps nothing;
+    // - a second pointer going down while one is down cancels the touch, and no pointer
+    //   starts another until all are up: two fingers tap, drag and long-press nothing.
+    // Going to the background or to another scene forgets every pointer that is down.
+    using PointerId = int64_t;
+    static constexpr PointerId kMouse = -1;
     static constexpr double kLongPressSeconds = 0.5;
-    void pointerDown(float px, float py);
-    void pointerMoved(float px, float py);
-    void pointerUp();
+    // In layout units: about 10 CSS pixels on a phone's browser (750 units across some 400).
+    static constexpr float kTouchSlop = 18;
+    void pointerDown(float px, float py, PointerId id = kMouse);
+    void pointerMoved(float px, float py, PointerId id = kMouse);
+    void pointerUp(float px, float py, PointerId id = kMouse);
     // What the mouse pointer looks like where it is: a hand over something a tap acts on.
     enum class Cursor { Arrow, Hand };
     Cursor cursor() const;
@@ -159,7 +174,7 @@ private:
     void runKeys();
     void runTaps();
     void runLongPress();
-    std::vector<Component*> liveComponents(bool startedOnly) const;
+    void runSwipes();
 
     const Registry& registry_;
     Services services_;
@@ -173,12 +188,19 @@ private:
     std::vector<Running> routines_;
     std::vector<std::pair<float, float>> taps_;
     std::vector<std::string> keys_;
-    struct Press {
-        float x = 0, y = 0;
-        double since = 0;
-        bool heard = false;  // the long press was told
+    // The one pointer that may still tap, drag or long-press.
+    struct Touch {
+        PointerId id = kMouse;
+        Vec2 from;         // where it went down
+        double since = 0;  // when
+        ObjectRef under;   // what it went down on: the only object its release may tap
+        bool dragged = false;  // it went further than kTouchSlop
+        bool heard = false;    // its long press was told
     };
-    std::optional<Press> press_;
+    void forgetPointers();
+    std::optional<Touch> touch_;
+    std::vector<PointerId> down_;  // every pointer down now, the touch's and the others
+    std::vector<Swipe> swipes_;
     std::optional<std::pair<float, float>> pointer_;
     ObjectRef selected_;
     ScreenInfo screen_;

@@ -1,5 +1,5 @@
-// The engine's input: taps, the pointer and its long press, keys, and the routing of a
-// touch to the topmost object that takes it and on to the bindings of its button.
+// The engine's input: taps, the pointers with their drags and long presses, keys, and the
+// routing of a tap to the topmost object that takes it and on to its button's bindings.
 
 #include <cmath>
 
@@ -8,30 +8,56 @@
 
 namespace wr {
 
-namespace {
-// A finger never stays quite still; moving further than this ends a long press.
-constexpr float kLongPressSlop = 12;
-}  // namespace
-
 void Engine::queueTap(float px, float py) {
     if (!inBackground()) taps_.emplace_back(px, py);
 }
 
 bool Engine::actsOnTap(const Object& object) { return object.button() && !object.button()->bindings.empty(); }
 
-void Engine::pointerDown(float px, float py) {
+namespace {
+bool beyondSlop(Vec2 from, Vec2 to, float pixelsPerUnit) {
+    return std::hypot(to.x - from.x, to.y - from.y) > Engine::kTouchSlop * pixelsPerUnit;
+}
+}  // namespace
+
+void Engine::pointerDown(float px, float py, PointerId id) {
     pointer_ = {px, py};
     if (inBackground()) return;
-    press_ = Press{px, py, time_, false};
-    queueTap(px, py);
+    // The same pointer down again: its release was lost on the way (a window that lost the
+    // mouse, say). It starts over rather than holding every later touch up for ever.
+    if (std::erase(down_, id) > 0 && touch_ && touch_->id == id) touch_.reset();
+    down_.push_back(id);
+    if (down_.size() > 1) {
+        touch_.reset();
+        return;
+    }
+    Object* under = hitTest(px, py);
+    touch_ = Touch{id, {px, py}, time_, under ? ObjectRef(under->shared_from_this()) : ObjectRef{}};
 }
 
-void Engine::pointerMoved(float px, float py) {
+void Engine::pointerMoved(float px, float py, PointerId id) {
     pointer_ = {px, py};
-    if (press_ && std::hypot(px - press_->x, py - press_->y) > kLongPressSlop) press_.reset();
+    if (touch_ && touch_->id == id && beyondSlop(touch_->from, {px, py}, persistent_->scale())) touch_->dragged = true;
 }
 
-void Engine::pointerUp() { press_.reset(); }
+void Engine::pointerUp(float px, float py, PointerId id) {
+    pointer_ = {px, py};
+    std::erase(down_, id);
+    if (!touch_ || touch_->id != id) return;
+    const Touch touch = *touch_;
+    touch_.reset();
+    if (touch.heard || inBackground()) return;
+    if (touch.dragged || beyondSlop(touch.from, {px, py}, persistent_->scale())) {
+        swipes_.push_back(Swipe{touch.from, {px, py}, time_ - touch.since});
+        return;
+    }
+    if (Object* over = hitTest(px, py); over && over == touch.under.get()) queueTap(px, py);
+}
+
+void Engine::forgetPointers() {
+    touch_.reset();
+    down_.clear();
+}
 
 Engine::Cursor Engine::cursor() const {
     if (!pointer_) return Cursor::Arrow;
@@ -61,12 +87,22 @@ void Engine::runKeys() {
     }
 }
 
+void Engine::runSwipes() {
+    auto swipes = std::move(swipes_);
+    swipes_.clear();
+    for (const Swipe& swipe : swipes)
+        for (Component* c : components())
+            if (c->started_ && c->object().shownInScene()) c->swiped(swipe);
+}
+
 void Engine::runLongPress() {
-    if (!press_ || press_->heard || inBackground() || time_ + kDueSlack < press_->since + kLongPressSeconds) return;
-    press_->heard = true;
-    const float x = press_->x, y = press_->y;
+    if (!touch_ || touch_->heard || touch_->dragged || inBackground() ||
+        time_ + kDueSlack < touch_->since + kLongPressSeconds)
+        return;
+    touch_->heard = true;
+    const Vec2 at = touch_->from;
     for (Component* c : components())
-        if (c->started_ && c->object().shownInScene()) c->longPressed(x, y);
+        if (c->started_ && c->object().shownInScene()) c->longPressed(at.x, at.y);
 }
 
 Object* Engine::hitTest(float px, float py) const {

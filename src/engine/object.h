@@ -27,12 +27,16 @@ struct TextPart {
     Color color{0, 0, 0, 1};
     Align align = Align::Center;
     bool bold = false;
+    // From one line's top to the next, in multiples of the size; 0: the font's own line height.
+    float lineSpacing = 0;
+    friend bool operator==(const TextPart&, const TextPart&) = default;
 };
 
 struct ImagePart {
     Sprite sprite;  // empty: a plain rectangle in the tint colour
     Color tint{1, 1, 1, 1};
     bool preserveAspect = false;
+    friend bool operator==(const ImagePart&, const ImagePart&) = default;
 };
 
 // One tap binding of a button: run OPERATION with ARGUMENT on a component of TYPE.
@@ -57,6 +61,7 @@ struct RectPart {
     Vec2 pivot{0.5f, 0.5f};
     Vec3 position{};  // the layout position, relative to the anchors
     Vec2 size{100, 100};
+    friend bool operator==(const RectPart&, const RectPart&) = default;
 };
 
 // A second layout for a tall parent: from MINHEIGHT layout units of the parent's height

@@ -54,6 +54,7 @@ struct FieldInfo {
     std::string doc;
     bool bindable = true;  // false: working state, readable by the dump but not set by scene data
     std::function<void*(Component&)> address;
+    bool playerText = false;  // a string the player reads: the loader sets it in the player's language
 
     template <class M>
     M& in(Component& component) const {
@@ -89,6 +90,7 @@ struct ComponentType {
     // scene); empty for types that own something that cannot be copied (an ad, say).
     std::function<void(Component& to, const Component& from)> assign;
     std::function<std::shared_ptr<Component>(const Component&)> clone;
+    size_t size = 0;  // of the class: what a copy costs besides what its fields hold elsewhere
 
     // A new component of this type, not yet on any object.
     std::shared_ptr<Component> instantiate() const;
@@ -112,6 +114,12 @@ public:
         using M = std::remove_reference_t<std::invoke_result_t<F, T&>>;
         type_.fields.push_back(FieldInfo{name, fieldKindOf<M>(), doc, true,
                                          [access](Component& c) -> void* { return &access(static_cast<T&>(c)); }});
+        return *this;
+    }
+    // Marks the field just added as a text the player reads (a hint, a label's words, the
+    // share text), so that the scene loader translates it and the catalogue lists it.
+    TypeBuilder& playerText() {
+        type_.fields.back().playerText = true;
         return *this;
     }
     template <class M>
@@ -178,6 +186,7 @@ public:
         type = ComponentType{};
         type.name = name;
         type.make = [] { return std::make_shared<T>(); };
+        type.size = sizeof(T);
         if constexpr (std::is_copy_constructible_v<T> && std::is_copy_assignable_v<T>) {
             type.assign = [](Component& to, const Component& from) {
                 static_cast<T&>(to) = static_cast<const T&>(from);

@@ -1,7 +1,7 @@
 #pragma once
 // The host as game code sees it: every service the game reaches goes through one of
-// these interfaces. Desktop backends live in platform/ .cpp files; tests use the
-// in-memory ones from memory_services.h.
+// these interfaces. Their backends live in the hosts' .cpp files (hosts/desktop/ and
+// hosts/web/); tests use the in-memory ones from sim/memory_services.h.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "base/types.h"
+#include "base/utf8.h"
+#include "engine/translation.h"
 
 namespace wr {
 
@@ -48,6 +50,9 @@ private:
 // Developer log: never shown to the player.
 class Log {
 public:
+    // The longest line kept or emitted, in bytes, before the note of what was cut: a
+    // damaged file quoted whole would make a line of hundreds of megabytes.
+    static constexpr size_t kLineBytes = 4096;
     virtual ~Log() = default;
     void info(const std::string& line) { write(false, line); }
     void error(const std::string& line) { write(true, line); }
@@ -62,8 +67,11 @@ protected:
 
 private:
     void write(bool isError, const std::string& line) {
-        lines_.add(line);
-        emit(isError, line);
+        // Every log writes through here, so no backend can keep or print a longer line.
+        const std::string cut = line.size() > kLineBytes ? utf8::cutLong(line, kLineBytes) : std::string();
+        const std::string& kept = cut.empty() ? line : cut;
+        lines_.add(kept);
+        emit(isError, kept);
     }
     Recent lines_;
 };
@@ -160,8 +168,23 @@ class Settings {
 public:
     virtual ~Settings() = default;
     virtual bool soundOn() const = 0;
-    // Durable at once, like a progress write and its save.
-    virtual void setSoundOn(bool on) = 0;
+    // Durable at once, like a progress write and its save. False when it could not be
+    // kept (the host's log says why): the choice then holds for this run only.
+    virtual bool setSoundOn(bool on) = 0;
+    // The language the player chose in the menu; nothing until they choose one (the
+    // device's languages decide meanwhile). Kept as the sound is.
+    virtual std::optional<Language> language() const = 0;
+    virtual bool setLanguage(Language language) = 0;
+};
+
+// The language the game speaks: set by the app at start, changed from the menu.
+class Languages {
+public:
+    virtual ~Languages() = default;
+    virtual const Translation& current() const = 0;
+    // Speaks LANGUAGE from now on: the choice is kept in the settings and the scene on
+    // screen is built again in it (its restore replays the save, so nothing moves).
+    virtual void choose(Language language) = 0;
 };
 
 // Which sprite names exist. The renderer draws them; the core only needs the names.
@@ -226,6 +249,7 @@ struct Services {
     Ads* ads = nullptr;
     MainThreadQueue* mainThread = nullptr;
     Settings* settings = nullptr;
+    Languages* languages = nullptr;  // none: everything in Japanese
 };
 
 }  // namespace wr

@@ -194,7 +194,7 @@ ExploreRules makeRules() {
                  {"MenuAction", "RestaOpen"},  {"MenuAction", "RestaClose"}, {"ReviewManager", "RequestReview"},
                  {"SocialC", "OnShare"},       {"FocusAction", "Billbreak"}, {"UiActions", "Hide"},
                  {"UiActions", "Show"},        {"UiActions", "Toggle"},      {"SpotRings", "ShowSpots"},
-                 {"SoundSwitch", "Toggle"}};
+                 {"SoundSwitch", "Toggle"},    {"LanguageSwitch", "Choose"}};
     r.usesSelection = {{"ItemAction", "ItemSet"}};
     // A spot takes the one item its placement row expects, and nothing else.
     r.accepts = [](const std::string& op, const std::string& argument, const std::string& item) {

@@ -16,7 +16,7 @@ void HintAction::HintOpen() { objPanelHint.show(); }
 void HintAction::HintClose() {
     objPanelHint.hide();
     objPanelHintStr.hide();
-    objTextMesse.setText(kPrompt);
+    objTextMesse.setText(tr(kPrompt));
 }
 
 void HintAction::HintPlay(int hintNo) {
@@ -29,7 +29,7 @@ void HintAction::RewardPlay() { playVideo(); }
 
 void HintAction::playVideo() {
     auto driver = adRewardManagement.lock();
-    if (!driver || !driver->ready()) objTextMesse.setText(kVideoNotReady);
+    if (!driver || !driver->ready()) objTextMesse.setText(tr(kVideoNotReady));
     if (driver) driver->ShowRewardedAd();
 }
 

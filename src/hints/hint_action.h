@@ -14,9 +14,10 @@ class AdRewardManagement;
 class HintAction : public Component {
 public:
     static constexpr int kHints = 32;
-    static constexpr const char* kPrompt = "動画を視聴して\nヒントを見ますか？";
+    static constexpr const char* kPrompt = playerText("動画を視聴して\nヒントを見ますか？");
     // Written over the prompt when a hint is asked for and no video is ready to show.
-    static constexpr const char* kVideoNotReady = "動画の準備中です。しばらくしてからもう一度お試しください。";
+    static constexpr const char* kVideoNotReady =
+        playerText("動画の準備中です。しばらくしてからもう一度お試しください。");
 
     ObjectRef objPanelHint;
     ObjectRef objPanelHintStr;

@@ -15,7 +15,8 @@ void hintTexts(TypeBuilder<HintAction>& b) {
         return n;
     }();
     for (size_t i = 0; i < names.size(); ++i)
-        b.fieldAt(names[i].c_str(), [i](HintAction& h) -> std::string& { return h.strHint[i]; }, "the text of a hint");
+        b.fieldAt(names[i].c_str(), [i](HintAction& h) -> std::string& { return h.strHint[i]; }, "the text of a hint")
+            .playerText();
 }
 }  // namespace
 

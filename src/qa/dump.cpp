@@ -128,6 +128,9 @@ std::string dumpState(const Engine& engine) {
         out += "]";
     };
     list("log", services.log ? services.log->lines() : std::vector<std::string>{});
+    // The bounded log lets its oldest lines go: a tool that follows the log from dump to
+    // dump keeps its place as log_dropped + the index in "log", a count the dropping does not move.
+    out += ",\"log_dropped\":" + std::to_string(services.log ? services.log->droppedLines() : 0);
     list("events", services.analytics ? services.analytics->sent() : std::vector<std::string>{});
     list("urls", services.system ? services.system->openedUrls() : std::vector<std::string>{});
     out += "}";

@@ -8,7 +8,8 @@ namespace wr {
 class Engine;
 
 // scene, frame, time, objects (tree order, with their parts), components (their int,
-// float, bool and string fields), store, log, events, urls.
+// float, bool and string fields), store, log (its latest lines), log_dropped (how many
+// lines it has let go before them), events, urls.
 std::string dumpState(const Engine& engine);
 
 // A registered int, float, bool or string field of COMPONENT as text; false when the

@@ -27,8 +27,8 @@ public:
     // The host's clock in seconds. The engine's unless the host keeps its own, which runs
     // on while the game sleeps in the background (the ad network lives by it).
     virtual double clock();
-    // A tap at a screen pixel (origin top-left), sent where the host sends a player's
-    // touch: the game, or whatever covers it.
+    // The pointer going down at a screen pixel (origin top-left), sent where the host sends
+    // a player's touch: the game, or whatever covers it. The runner lifts it again.
     virtual void tap(float x, float y);
 };
 
@@ -67,12 +67,9 @@ private:
         int minArgs, maxArgs;
         Command run;
     };
-    void addBuiltins();
     const Spec* find(const std::vector<std::string>& words, size_t& argStart) const;
 
-    ScriptHost& host_;
     std::map<std::string, Spec> commands_;
-    size_t logCursor_ = 0;  // lines of the whole log before the next expect log looks
 };
 
 }  // namespace wr

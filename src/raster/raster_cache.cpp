@@ -8,14 +8,15 @@
 
 #include <lz4.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
-#include <unistd.h>
-
 #include "base/file_bytes.h"
+#include "base/safe_files.h"
 
 namespace wr {
 
@@ -76,27 +77,34 @@ uint64_t rasterHash(std::string_view bytes) {
 
 std::vector<RasterStorage::Entry> FolderRasterStorage::list() {
     std::vector<Entry> entries;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        std::error_code statError;
-        if (!it->is_regular_file(statError)) continue;
+    DIR* dir = ::opendir(folder_.c_str());
+    if (!dir) return entries;
+    const int fd = ::dirfd(dir);
+    const time_t aMinuteAgo = preciseNow().tv_sec - 60;
+    // One look at each name, the link itself and not what it leads to: a large folder is
+    // listed at every start.
+    while (const dirent* found = ::readdir(dir)) {
+        const std::string name = found->d_name;
+        struct stat info {};
+        if (name == "." || name == ".." || ::fstatat(fd, found->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (name.ends_with(".tmp")) {  // a write that a kill cut short, not one going on
-            const auto written = it->last_write_time(statError);
-            if (!statError && written < fs::file_time_type::clock::now() - std::chrono::minutes(1))
-                fs::remove(it->path(), statError);
+            if (S_ISREG(info.st_mode) && info.st_mtime < aMinuteAgo) ::unlinkat(fd, found->d_name, 0);
             continue;
         }
-        const auto size = it->file_size(statError);
-        if (statError) continue;
-        const auto time = it->last_write_time(statError);
-        if (statError) continue;
-        entries.push_back({name, size, static_cast<int64_t>(time.time_since_epoch().count())});
+        Entry entry{name, static_cast<uint64_t>(info.st_size),
+                    static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+                    S_ISREG(info.st_mode) ? std::string() : notAFile(info.st_mode)};
+        entries.push_back(std::move(entry));
     }
+    ::closedir(dir);
     return entries;
 }
 
-std::optional<std::string> FolderRasterStorage::read(const std::string& name) { return readWholeFile(folder_ / name); }
+// An entry is never read through a link: whatever stands at its name is either one of
+// our files or dropped.
+std::optional<std::string> FolderRasterStorage::read(const std::string& name) {
+    return readWholeFile(folder_ / name, false);
+}
 
 bool FolderRasterStorage::write(const std::string& name, std::string_view bytes, std::string& error) {
     std::error_code ec;
@@ -106,42 +114,21 @@ bool FolderRasterStorage::write(const std::string& name, std::string_view bytes,
         return false;
     }
     // Written aside and renamed, so that a kill never leaves half an entry under its name;
-    // aside under this process's number, as two games may share a data folder.
-    const fs::path final = folder_ / name, temporary = folder_ / (name + "." + std::to_string(::getpid()) + ".tmp");
-    std::FILE* f = std::fopen(temporary.c_str(), "wb");
-    if (!f) {
-        error = "cannot write " + temporary.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int savedErrno = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed) {
-        error = "cannot write " + temporary.string() + ": " + std::strerror(written ? errno : savedErrno);
-        fs::remove(temporary, ec);
-        return false;
-    }
-    // The file system's own stamp is as coarse as a clock tick, too coarse to order the
+    // aside under a new name of its own, as two games may share a data folder. Stamped
+    // finer than the file system's own clock tick, which is too coarse to order the
     // entries written in one idle time.
-    fs::last_write_time(temporary, fs::file_time_type::clock::now(), ec);
-    fs::rename(temporary, final, ec);
-    if (ec) {
-        error = "cannot write " + final.string() + ": " + ec.message();
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    return replaceFileInFolder(folder_, name, bytes, ".tmp", true, error);
 }
 
+// A folder planted at an entry's name goes with everything in it; a link goes as a link.
 void FolderRasterStorage::remove(const std::string& name) {
+    const fs::path path = folder_ / name;
+    if (::unlink(path.c_str()) == 0 || errno != EISDIR) return;
     std::error_code ec;
-    fs::remove(folder_ / name, ec);
+    fs::remove_all(path, ec);
 }
 
-void FolderRasterStorage::touch(const std::string& name) {
-    std::error_code ec;
-    fs::last_write_time(folder_ / name, fs::file_time_type::clock::now(), ec);
-}
+void FolderRasterStorage::touch(const std::string& name) { stampNow(folder_ / name); }
 
 // --- The cache ---------------------------------------------------------------------------
 
@@ -152,11 +139,32 @@ RasterCache::RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint6
     // The storage's clock orders what is there; this run's uses come after all of it.
     for (const auto& e : entries) {
         if (!e.name.ends_with(kSuffix)) continue;
-        known_[e.name] = Known{e.bytes, ++clock_};
-        total_ += e.bytes;
+        // Anything but a file at an entry's name costs that one entry, never the cache.
+        if (!e.notAFile.empty()) {
+            drop(e.name, e.notAFile);
+            continue;
+        }
+        remember(e.name, e.bytes);
     }
     // A bound made smaller since the last run.
     makeRoomFor(0);
+}
+
+void RasterCache::remember(const std::string& name, uint64_t bytes) {
+    auto [entry, added] = known_.try_emplace(name);
+    if (!added) {
+        byAge_.erase(entry->second.lastUsed);
+        total_ -= entry->second.bytes;
+    }
+    entry->second = Known{bytes, ++clock_};
+    byAge_.emplace(clock_, entry);
+    total_ += bytes;
+}
+
+void RasterCache::forget(std::map<std::string, Known>::iterator entry) {
+    byAge_.erase(entry->second.lastUsed);
+    total_ -= entry->second.bytes;
+    known_.erase(entry);
 }
 
 std::string RasterCache::entryName(const RasterKey& key) {
@@ -169,11 +177,7 @@ std::string RasterCache::entryName(const RasterKey& key) {
 void RasterCache::drop(const std::string& name, const std::string& why) {
     log_.info("raster cache: " + name + " dropped (" + why + "); the picture is drawn again");
     storage_->remove(name);
-    auto found = known_.find(name);
-    if (found != known_.end()) {
-        total_ -= found->second.bytes;
-        known_.erase(found);
-    }
+    if (auto found = known_.find(name); found != known_.end()) forget(found);
 }
 
 bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
@@ -187,8 +191,7 @@ bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
     if (found == known_.end()) return false;
     const std::optional<std::string> entry = storage_->read(name);
     if (!entry) {  // gone since the list was read
-        total_ -= found->second.bytes;
-        known_.erase(found);
+        forget(found);
         return false;
     }
     const std::string& e = *entry;
@@ -226,7 +229,9 @@ bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
         drop(name, "damaged");
         return false;
     }
+    byAge_.erase(found->second.lastUsed);
     found->second.lastUsed = ++clock_;
+    byAge_.emplace(clock_, found);
     touched_.push_back(name);
     return true;
 }
@@ -244,13 +249,10 @@ void RasterCache::put(const RasterKey& key, const void* pixels, size_t bytes) {
 }
 
 void RasterCache::makeRoomFor(uint64_t bytes) {
-    while (!known_.empty() && total_ + bytes > limit_) {
-        auto oldest = std::min_element(known_.begin(), known_.end(), [](const auto& a, const auto& b) {
-            return a.second.lastUsed < b.second.lastUsed;
-        });
+    while (!byAge_.empty() && total_ + bytes > limit_) {
+        const auto oldest = byAge_.begin()->second;
         storage_->remove(oldest->first);
-        total_ -= oldest->second.bytes;
-        known_.erase(oldest);
+        forget(oldest);
     }
 }
 
@@ -292,8 +294,7 @@ void RasterCache::writePending(const std::function<bool()>& timeLeft) {
             log_.info("raster cache: nothing is kept (" + error + "); pictures are drawn at each start");
             return;
         }
-        known_[name] = Known{entry.size(), ++clock_};
-        total_ += entry.size();
+        remember(name, entry.size());
     }
 }
 

@@ -33,6 +33,7 @@ public:
         std::string name;
         uint64_t bytes = 0;
         int64_t lastUsed = 0;  // any clock, larger is later
+        std::string notAFile;  // what stands at the name instead of an entry's file, if anything does
     };
     virtual ~RasterStorage() = default;
     // Every entry there, in any order; empty when the storage cannot be read.
@@ -109,11 +110,18 @@ private:
     };
     void drop(const std::string& name, const std::string& why);
     void makeRoomFor(uint64_t bytes);
+    // NAME is an entry of BYTES, used just now.
+    void remember(const std::string& name, uint64_t bytes);
+    void forget(std::map<std::string, Known>::iterator entry);
 
     std::unique_ptr<RasterStorage> storage_;
     Log& log_;
     uint64_t limit_;
     std::map<std::string, Known> known_;
+    // The same entries from the least recently used on, so that making room takes the
+    // oldest at once: a search through all of them for each one let a start on a large
+    // folder take seconds.
+    std::map<int64_t, std::map<std::string, Known>::iterator> byAge_;
     uint64_t total_ = 0;
     int64_t clock_ = 0;
     std::vector<Pending> pending_;

@@ -1,10 +1,12 @@
 #include "room/change_action.h"
 
-#include <cmath>
-
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <string>
+
+#include "engine/engine.h"
 
 namespace wr {
 
@@ -40,8 +42,8 @@ void ChangeAction::describe(Registry& registry, const char* typeName) {
         .state("myTransform2", &ChangeAction::myTransform2, "incoming panel of the running slide")
         .state("checkLR", &ChangeAction::checkLR, "direction of the running or last slide: 1 left, 0 right")
         .state("panelSize", &ChangeAction::panelSize, "width of one wall panel in screen pixels")
-        .op("LeftChange", &ChangeAction::LeftChange, "turns to the next wall")
-        .op("RightChange", &ChangeAction::RightChange, "turns to the previous wall");
+        .op(kTurnLeft, &ChangeAction::LeftChange, "turns to the next wall")
+        .op(kTurnRight, &ChangeAction::RightChange, "turns to the previous wall");
 }
 
 void ChangeAction::created() { setTargetFrameRate(kFrameRate); }
@@ -70,6 +72,46 @@ void ChangeAction::measurePanel() {
         panelSize = static_cast<float>(shown.width);
     }
     log().info("パネル画面横サイズ: " + floatText(panelSize));
+}
+
+void ChangeAction::swiped(const Swipe& swipe) {
+    const Object* view = wallView();
+    if (!view || !view->shownInScene()) return;
+    const Scene& scene = *view->scene();
+    const Rect area = view->layoutRect();
+    const Vec2 from = scene.toLayout(swipe.from), to = scene.toLayout(swipe.to);
+    if (!area.contains(from.x, from.y)) return;
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    if (std::fabs(dx) < 2 * std::fabs(dy)) return;
+    // A swipe that went down and up between two frames took a frame at least.
+    const double seconds = std::max(swipe.seconds, 1.0 / kFrameRate);
+    const bool far = std::fabs(dx) >= kSwipeShare * area.w;
+    const bool flung = std::fabs(dx) / seconds >= kFlingViewsPerSecond * area.w;
+    if (!far && !flung) return;
+    if (Object* arrow = reachableArrow(dx < 0 ? kTurnRight : kTurnLeft)) engine().press(*arrow);
+}
+
+// The panels' view: the nearest of their parents that clips them to it.
+Object* ChangeAction::wallView() const {
+    Object* panel = objPanel0.get();
+    if (!panel) return nullptr;
+    for (Object* p = panel->parent(); p; p = p->parent())
+        if (p->clipsChildren()) return p;
+    return panel->parent();
+}
+
+// The shown button that runs TURN on this carousel, where a tap at its centre would reach it.
+Object* ChangeAction::reachableArrow(std::string_view turn) const {
+    const Component* me = this;
+    for (Object* o : object().scene()->objects()) {
+        if (!o->button() || !o->shownInScene()) continue;
+        for (const Binding& b : o->button()->bindings) {
+            if (b.operation != turn || b.component.lock().get() != me) continue;
+            const Vec2 centre = o->scene()->screenCentre(o->layoutRect());
+            if (engine().hitTest(centre.x, centre.y) == o) return o;
+        }
+    }
+    return nullptr;
 }
 
 void ChangeAction::LeftChange() { beginSlide(true); }

@@ -3,6 +3,7 @@
 // the short slide that turns to a neighbouring wall. The same component serves the
 // scene types "ChangeAction" and "ChangeActionF".
 
+#include <string_view>
 #include <utility>
 
 #include "engine/registry.h"
@@ -22,12 +23,23 @@ public:
     // a 750-unit one (the scene's own rule).
     static constexpr float kWideAspect = 0.7f;
 
+    // A swipe that starts on the wall view turns the walls when it goes mostly sideways (at
+    // least twice as far as up or down) across this share of the view's width, or is flung
+    // faster than the view's width a second (about 400 points a second on a phone, about
+    // where a phone's pages start to turn by a fling).
+    static constexpr float kSwipeShare = 0.2f;
+    static constexpr float kFlingViewsPerSecond = 1;
+
     // Registers the component under TYPE_NAME.
     static void describe(Registry& registry, const char* typeName);
 
     void created() override;
     void start() override;
     void update(float frameTime) override;
+    // A swipe presses the arrow on the side of the wall it brings in, as a tap would: a
+    // swipe to the left brings the wall on the right, as a phone's pages do. An arrow that
+    // a tap could not reach (hidden in a close-up, under a panel) turns nothing.
+    void swiped(const Swipe& swipe) override;
 
     void LeftChange();
     void RightChange();
@@ -42,6 +54,11 @@ public:
     float panelSize = 0;  // one panel's width in screen pixels
 
 private:
+    static constexpr const char* kTurnLeft = "LeftChange";
+    static constexpr const char* kTurnRight = "RightChange";
+
+    Object* wallView() const;
+    Object* reachableArrow(std::string_view turn) const;
     void measurePanel();
     void beginSlide(bool left);
     bool turningLeft() const { return checkLR != 0; }

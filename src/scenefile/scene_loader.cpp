@@ -70,24 +70,14 @@ std::string join(const std::vector<std::string>& parts, std::string_view separat
     return out;
 }
 
-std::vector<std::string> splitPath(std::string_view ref) {
-    std::vector<std::string> segments;
-    size_t start = 0;
-    while (true) {
-        const size_t slash = ref.find('/', start);
-        segments.emplace_back(
-            ref.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start));
-        if (slash == std::string_view::npos) break;
-        start = slash + 1;
-    }
-    return segments;
-}
-
-Build::Build(const Registry& registry, const AssetCatalog& assets, const SceneFiles& source, std::string sceneName)
+Build::Build(const Registry& registry, const AssetCatalog& assets, const SceneFiles& source, std::string sceneName,
+             const Translation* translation, std::vector<PlayerTextAt>* texts)
     : registry_(registry),
       assets_(assets),
       source_(source),
       sceneName_(std::move(sceneName)),
+      translation_(translation),
+      texts_(texts),
       root_(normalAbsolute(assets.root())),
       realRoot_(source.realPath(root_).value_or(root_)) {}
 
@@ -103,6 +93,12 @@ std::unique_ptr<Scene> Build::run(const fs::path& file, const std::string* text,
     if (problems_.empty()) return std::move(scene_);
     flush(errors);
     return nullptr;
+}
+
+std::string Build::playerText(const SourceFile& file, uint32_t line, const std::string& field, const std::string& text) {
+    if (texts_ && !text.empty())
+        texts_->push_back(PlayerTextAt{file.shown + ":" + std::to_string(line), objectPath_, field, text});
+    return translation_ ? (*translation_)(text) : text;
 }
 
 void Build::problem(const SourceFile& file, uint32_t line, std::string text) {
@@ -156,7 +152,7 @@ SceneLoader::SceneLoader(const Registry& registry, const AssetCatalog& assets, c
 
 std::unique_ptr<Scene> SceneLoader::build(const fs::path& file, const std::string* text, const std::string& sceneName,
                                           std::vector<std::string>& errors) const {
-    return scene_file::Build(registry_, assets_, files_, sceneName).run(file, text, errors);
+    return scene_file::Build(registry_, assets_, files_, sceneName, translation_, texts_).run(file, text, errors);
 }
 
 std::unique_ptr<Scene> SceneLoader::load(const std::string& sceneName, std::vector<std::string>& errors) const {

@@ -12,6 +12,7 @@
 
 #include "engine/registry.h"
 #include "engine/scene.h"
+#include "engine/translation.h"
 #include "scenefile/assets.h"
 
 namespace wr {
@@ -40,6 +41,14 @@ public:
     static const SceneFiles& disk();
 };
 
+// A text the player reads, as a scene file writes it (in Japanese), and where.
+struct PlayerTextAt {
+    std::string where;   // "FILE:LINE"
+    std::string object;  // the object's path in the scene
+    std::string field;   // "text" for a label's value, else the component's field
+    std::string text;
+};
+
 class SceneLoader {
 public:
     // FILES: where scene files are read (null: the disk).
@@ -65,6 +74,17 @@ public:
     // The problems of one sprite file ("FILE:LINE: message"); none for a good one.
     static std::vector<std::string> checkSprite(const std::filesystem::path& file);
 
+    // The language scenes are built in from here on: every label's text and every field
+    // that holds a text for the player, translated (null, the default: as written).
+    void setTranslation(const Translation* translation) { translation_ = translation; }
+    const Translation* translation() const { return translation_; }
+    // Each text the player reads in the scenes loaded from here on is added to INTO (null: none).
+    void collectTexts(std::vector<PlayerTextAt>* into) { texts_ = into; }
+    // Every player text of every scene, each once, in file and line order.
+    std::vector<PlayerTextAt> allTexts() const;
+    // "FILE:LINE: no English for "TEXT" (OBJECT FIELD)" for each text TRANSLATION lacks.
+    std::vector<std::string> untranslated(const Translation& translation) const;
+
 private:
     std::unique_ptr<Scene> build(const std::filesystem::path& file, const std::string* text,
                                  const std::string& sceneName, std::vector<std::string>& errors) const;
@@ -72,6 +92,8 @@ private:
     const Registry& registry_;
     const AssetCatalog& assets_;
     const SceneFiles& files_;
+    const Translation* translation_ = nullptr;
+    std::vector<PlayerTextAt>* texts_ = nullptr;
 };
 
 }  // namespace wr

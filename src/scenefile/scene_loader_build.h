@@ -44,9 +44,6 @@ std::optional<double> number(const toml::node& n);
 std::string withArticle(std::string_view noun);
 std::string inQuotes(std::string_view s);
 std::string join(const std::vector<std::string>& parts, std::string_view separator);
-// A name in a scene file that points at an object: a plain name, or the names of its
-// nearest parents and its own joined by "/" ("Left/Lamp").
-std::vector<std::string> splitPath(std::string_view ref);
 
 struct SourceFile {
     fs::path path;  // absolute, normal
@@ -108,7 +105,8 @@ struct ParentUse {
 // once the whole tree stands, and every problem told at the end in file and line order.
 class Build {
 public:
-    Build(const Registry& registry, const AssetCatalog& assets, const SceneFiles& source, std::string sceneName);
+    Build(const Registry& registry, const AssetCatalog& assets, const SceneFiles& source, std::string sceneName,
+          const Translation* translation = nullptr, std::vector<PlayerTextAt>* texts = nullptr);
 
     std::unique_ptr<Scene> run(const fs::path& file, const std::string* text, std::vector<std::string>& errors);
 
@@ -148,10 +146,10 @@ private:
     bool withinReach(const SourceFile& file, const toml::node& n, double v, const std::string& what);
     void image(const SourceFile& file, const toml::node& n, ImagePart& part);
     void text(const SourceFile& file, const toml::node& n, TextPart& part);
+    // A text the player reads, as written at FILE:LINE, in the language being built.
+    std::string playerText(const SourceFile& file, uint32_t line, const std::string& field, const std::string& text);
 
     // Names of objects, components and their fields (scene_loader_components.cpp)
-    std::vector<Object*> match(std::string_view ref) const;
-    bool matchesAny(std::string_view ref) const;
     bool wellFormed(const Written& ref, std::string_view role);
     static std::string paths(const std::vector<Object*>& objects);
     Object* one(const Written& ref, std::string_view role);
@@ -181,6 +179,9 @@ private:
     const AssetCatalog& assets_;
     const SceneFiles& source_;
     std::string sceneName_;
+    const Translation* translation_;
+    std::vector<PlayerTextAt>* texts_;
+    std::string objectPath_;  // of the object being built, for the texts it holds
     fs::path root_, realRoot_;
     std::unique_ptr<Scene> scene_;
     std::deque<SourceFile> files_;

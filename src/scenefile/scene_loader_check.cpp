@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string_view>
 
+#include "base/file_bytes.h"
 #include "scenefile/scene_loader.h"
 
 namespace wr {
@@ -95,11 +95,9 @@ void checkSpritesShown(const Scene& scene, const fs::path& file, const Registry&
 std::vector<std::string> SceneLoader::checkSprite(const fs::path& file) {
     std::vector<std::string> problems;
     const std::string where = shown(file);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {where + ":1: cannot read the sprite"};
-    std::ostringstream all;
-    all << in.rdbuf();
-    const std::string contents = all.str();
+    const std::optional<std::string> read = readWholeFile(file);
+    if (!read) return {where + ":1: cannot read the sprite"};
+    const std::string& contents = *read;
 
     if (file.extension() == ".png") {
         static constexpr std::string_view kSignature{"\x89PNG\r\n\x1a\n", 8};
@@ -136,6 +134,39 @@ std::vector<std::string> SceneLoader::checkAll() const {
         problems.insert(problems.end(), found.begin(), found.end());
     }
     return problems;
+}
+
+std::vector<PlayerTextAt> SceneLoader::allTexts() const {
+    const fs::path folder = assets_.root() / "scenes";
+    std::error_code ec;
+    std::vector<fs::path> scenes;
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".toml") scenes.push_back(it->path());
+    std::sort(scenes.begin(), scenes.end());
+    SceneLoader reader(registry_, assets_, &files_);
+    std::vector<PlayerTextAt> texts;
+    reader.collectTexts(&texts);
+    std::vector<std::string> ignored;
+    for (const auto& file : scenes) reader.loadFile(file, ignored);
+    // An include read by two scenes gives its texts twice.
+    std::vector<PlayerTextAt> once;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (auto& t : texts)
+        if (seen.emplace(t.where, t.text).second) once.push_back(std::move(t));
+    return once;
+}
+
+std::vector<std::string> SceneLoader::untranslated(const Translation& translation) const {
+    std::vector<std::string> lines;
+    if (translation.language() == Language::Japanese) return lines;
+    const std::string language = translation.language() == Language::English ? "English" : languageCode(translation.language());
+    for (const PlayerTextAt& t : allTexts()) {
+        if (!needsTranslation(t.text) || translation.has(t.text)) continue;
+        std::string shown;
+        for (char c : t.text) shown += c == '\n' ? std::string("\\n") : std::string(1, c);
+        lines.push_back(t.where + ": no " + language + " for \"" + shown + "\" (" + t.object + " " + t.field + ")");
+    }
+    return lines;
 }
 
 }  // namespace wr

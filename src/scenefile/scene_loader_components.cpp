@@ -5,45 +5,15 @@
 #include <limits>
 
 #include "engine/component.h"
+#include "engine/object_path.h"
 #include "scenefile/scene_loader_build.h"
 
 namespace wr::scene_file {
 
 // --- Names of objects -------------------------------------------------------------------------
 
-namespace {
-
-// Whether CANDIDATE's nearest parents carry the names SEGMENTS gives before its own.
-bool fits(const Object* candidate, const std::vector<std::string>& segments) {
-    const Object* o = candidate;
-    for (size_t i = segments.size() - 1; i-- > 0;) {
-        o = o->parent();
-        if (!o || !o->parent() || o->name() != segments[i]) return false;  // the root has no name to match
-    }
-    return true;
-}
-
-}  // namespace
-
-// Every object of the tree built so far that REF names.
-std::vector<Object*> Build::match(std::string_view ref) const {
-    std::vector<Object*> found;
-    const auto segments = splitPath(ref);
-    for (Object* candidate : scene_->all(segments.back()))
-        if (fits(candidate, segments)) found.push_back(candidate);
-    return found;
-}
-
-bool Build::matchesAny(std::string_view ref) const {
-    const auto segments = splitPath(ref);
-    const auto& candidates = scene_->all(segments.back());
-    if (segments.size() == 1) return !candidates.empty();
-    return std::any_of(candidates.begin(), candidates.end(), [&](const Object* c) { return fits(c, segments); });
-}
-
 bool Build::wellFormed(const Written& ref, std::string_view role) {
-    const bool ok = !ref.text.empty() && ref.text.front() != '/' && ref.text.back() != '/' &&
-                    ref.text.find("//") == std::string::npos;
+    const bool ok = wellFormedObjectPath(ref.text);
     if (!ok) problem(ref, std::string(role) + ": " + inQuotes(ref.text) + " is not an object name or path");
     return ok;
 }
@@ -64,7 +34,7 @@ Object* Build::one(const Written& ref, std::string_view role) {
     // A plain name is read straight from the scene's index, however many objects take it.
     std::vector<Object*> matched;
     const bool plain = ref.text.find('/') == std::string::npos;
-    if (!plain) matched = match(ref.text);
+    if (!plain) matched = objectsAt(*scene_, ref.text);
     const std::vector<Object*>& found = plain ? scene_->all(ref.text) : matched;
     if (found.size() == 1) return found.front();
     if (found.empty()) {
@@ -187,7 +157,9 @@ void Build::field(const SourceFile& file, Component& component, const ComponentT
         }
         case FieldKind::String:
             if (!value.is_string()) return wrongKind(value);
-            info->in<std::string>(component) = value.as_string()->get();
+            info->in<std::string>(component) = info->playerText
+                                                   ? playerText(file, line, info->name, value.as_string()->get())
+                                                   : value.as_string()->get();
             return;
         case FieldKind::Int: {
             const auto* i = value.as_integer();

@@ -1,9 +1,8 @@
 // Reading a scene file and the files it includes, each checked before the parser sees it.
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
+#include "base/safe_files.h"
 #include "scenefile/scene_loader_build.h"
 
 namespace wr::scene_file {
@@ -76,17 +75,20 @@ public:
         return real;
     }
     bool read(const fs::path& path, size_t limit, std::string& contents) const override {
-        // A folder opens like a file and reads as an empty one.
-        std::error_code ec;
-        std::ifstream in(path, std::ios::binary);
-        if (!in || fs::is_directory(path, ec)) return false;
+        // Only a regular file: a folder would read as an empty file, and a FIFO, opened
+        // the usual way, would hold the game (and --check-scenes) forever.
+        OpenedFile file = openRegularFile(path, O_RDONLY);
+        if (!file) return false;
         contents.clear();
         char buffer[1 << 16];
-        while (contents.size() < limit && in) {
-            in.read(buffer, static_cast<std::streamsize>(std::min(sizeof buffer, limit - contents.size())));
-            contents.append(buffer, static_cast<size_t>(in.gcount()));
+        while (contents.size() < limit) {
+            const ssize_t got = ::read(file.fd.get(), buffer, std::min(sizeof buffer, limit - contents.size()));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return false;
+            if (got == 0) break;
+            contents.append(buffer, static_cast<size_t>(got));
         }
-        return !in.bad();
+        return true;
     }
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/object_path.h"
 #include "scenefile/scene_loader_build.h"
 
 namespace wr::scene_file {
@@ -33,6 +34,7 @@ void Build::object(size_t index) {
 
     Object* parent = this->parent(index, name);
     Object& o = scene_->create(name, parent);
+    objectPath_ = o.path();
 
     if (auto v = flag(file, t, "shown")) o.setShown(*v);
     if (auto v = flag(file, t, "clip")) o.setClipsChildren(*v);
@@ -72,7 +74,7 @@ Object* Build::parent(size_t index, const std::string& name) {
         ref = Written{n->as_string()->get(), entry.file, lineOf(*n)};
     }
     if (!ref || !wellFormed(*ref, "parent")) return nullptr;
-    if (matchesAny(ref->text)) {
+    if (anyObjectAt(*scene_, ref->text)) {
         Object* found = one(*ref, "parent");
         if (!found) return nullptr;
         parentUses_.push_back(ParentUse{*ref, found});
@@ -87,7 +89,7 @@ Object* Build::parent(size_t index, const std::string& name) {
         return found;
     }
     // Not built yet: say whether it comes further on, which is the usual slip.
-    const std::string wanted = splitPath(ref->text).back();
+    const std::string wanted(ownName(ref->text));
     if (laterByName_.empty())
         for (size_t i = 0; i < entries_.size(); ++i) laterByName_[nameOf(entries_[i])].push_back(i);
     if (auto it = laterByName_.find(wanted); it != laterByName_.end()) {
@@ -117,7 +119,7 @@ void Build::checkParentsUnique() {
     std::unordered_map<std::string, std::vector<Object*>> byText;  // many objects name one parent
     for (const auto& use : parentUses_) {
         auto [it, fresh] = byText.try_emplace(use.name.text);
-        if (fresh) it->second = match(use.name.text);
+        if (fresh) it->second = objectsAt(*scene_, use.name.text);
         const auto& found = it->second;
         if (found.size() > 1)
             problem(use.name, "parent: " + inQuotes(use.name.text) + " names " + std::to_string(found.size()) +
@@ -285,12 +287,12 @@ void Build::text(const SourceFile& file, const toml::node& n, TextPart& part) {
         problem(file, lineOf(n), "text must be a table; got " + std::string(describe(n)));
         return;
     }
-    unknownKeys(file, *t, {"value", "size", "color", "align", "bold"}, "text");
+    unknownKeys(file, *t, {"value", "size", "color", "align", "bold", "lineSpacing"}, "text");
     if (const toml::node* v = t->get("value")) {
         if (!v->is_string())
             problem(file, lineOf(*v), "text.value must be a string; got " + std::string(describe(*v)));
         else
-            part.value = v->as_string()->get();
+            part.value = playerText(file, lineOf(*v), "text", v->as_string()->get());
     }
     if (const toml::node* v = t->get("size")) {
         auto s = number(*v);
@@ -317,6 +319,14 @@ void Build::text(const SourceFile& file, const toml::node& n, TextPart& part) {
             problem(file, lineOf(*v), "text.bold must be true or false; got " + std::string(describe(*v)));
         else
             part.bold = v->as_boolean()->get();
+    }
+    // Closer than the size, the lines would draw over each other.
+    if (const toml::node* v = t->get("lineSpacing")) {
+        auto s = number(*v);
+        if (!s || *s < 1 || *s > 4)
+            problem(file, lineOf(*v), "text.lineSpacing must be a number from 1 to 4 (times the text's size)");
+        else
+            part.lineSpacing = static_cast<float>(*s);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "scenes/end_action.h"
 #include "scenes/game_keys.h"
+#include "scenes/language_switch.h"
 #include "scenes/menu_action.h"
 #include "scenes/safe_area_bounds.h"
 #include "scenes/social.h"
@@ -18,6 +19,7 @@ void registerScenes(Registry& registry) {
     SafeAreaBounds::describe(registry);
     GameKeys::describe(registry);
     SoundSwitch::describe(registry);
+    LanguageSwitch::describe(registry);
 }
 
 }  // namespace wr

@@ -5,6 +5,7 @@ namespace wr {
 void SocialC::describe(Registry& registry) {
     registry.add<SocialC>("SocialC")
         .field("shareStr", &SocialC::shareStr, "share text")
+        .playerText()
         .field("iosStorePath", &SocialC::iosStorePath, "link sent after the share text")
         .op("OnShare", &SocialC::OnShare, "share button: starts Sharez")
         .routine("Sharez", &SocialC::Sharez, "opens the share sheet, then waits a frame");

@@ -9,7 +9,9 @@ void SoundSwitch::describe(Registry& registry) {
         .field("sprOff", &SoundSwitch::sprOff, "its picture while the sound is off")
         .field("txtLabel", &SoundSwitch::txtLabel, "optional: the switch's words")
         .field("strOn", &SoundSwitch::strOn, "the words while the sound is on")
+        .playerText()
         .field("strOff", &SoundSwitch::strOff, "the words while the sound is off")
+        .playerText()
         .state("soundOn", &SoundSwitch::soundOn, "whether the sound is on")
         .op("Toggle", &SoundSwitch::Toggle, "turns every sound off, or on again");
 }
@@ -24,8 +26,10 @@ void SoundSwitch::created() {
 void SoundSwitch::Toggle() {
     soundOn = !soundOn;
     if (Audio* audio = services().audio) audio->setMuted(!soundOn);
-    if (Settings* settings = services().settings) settings->setSoundOn(soundOn);
-    log().info(soundOn ? "sound: on, kept in the settings" : "sound: off, kept in the settings");
+    Settings* settings = services().settings;
+    const bool kept = settings && settings->setSoundOn(soundOn);
+    log().info(std::string(soundOn ? "sound: on" : "sound: off") +
+               (kept ? ", kept in the settings" : ", for this run only: the settings could not keep it"));
     showState();
 }
 

@@ -80,6 +80,15 @@ AdOverlay::~AdOverlay() {
     network_.onCoverClosed = nullptr;
 }
 
+std::string AdOverlay::say(const char* japanese) const {
+    const Languages* languages = engine_.services().languages;
+    std::string text = languages ? languages->current()(japanese) : std::string(japanese);
+    // A translation that lost the count's place still shows the count.
+    if (std::string_view(japanese).find("{n}") != std::string_view::npos && text.find("{n}") == std::string::npos)
+        text = japanese;
+    return text;
+}
+
 void AdOverlay::sync() {
     // Phones' ad SDKs put banners inside the safe area: under a notch, not behind it.
     const ScreenInfo& screen = engine_.gameScreen();
@@ -105,9 +114,15 @@ void AdOverlay::sync() {
         // Whole seconds left, counted as a clock's face does: a frame's rounding error
         // does not keep "5" up once a second has gone.
         const int left = static_cast<int>(std::ceil(network_.countdown() - 1e-6));
-        countdown_.setText(left > 0 ? "報酬まであと " + std::to_string(left) + " 秒" : "報酬を獲得しました");
+        if (left > 0) {
+            std::string text = say(playerText("報酬まであと {n} 秒"));
+            text.replace(text.find("{n}"), 3, std::to_string(left));
+            countdown_.setText(text);
+        } else {
+            countdown_.setText(say(playerText("報酬を獲得しました")));
+        }
     } else {
-        countdown_.setText(cover == SimAdNetwork::Cover::Interstitial ? "広告" : "");
+        countdown_.setText(cover == SimAdNetwork::Cover::Interstitial ? say(playerText("広告")) : "");
     }
 }
 

@@ -29,6 +29,9 @@ public:
     static constexpr const char* kBannerBottom = "AdBannerBottom";
 
 private:
+    // A text of the ad's own in the player's language.
+    std::string say(const char* japanese) const;
+
     Engine& engine_;
     SimAdNetwork& network_;
     ObjectRef cover_, countdown_, close_, top_, bottom_;

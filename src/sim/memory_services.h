@@ -85,8 +85,17 @@ public:
 class MemorySettings : public Settings {
 public:
     bool soundOn() const override { return sound; }
-    void setSoundOn(bool on) override { sound = on; }
+    bool setSoundOn(bool on) override {
+        sound = on;
+        return true;
+    }
+    std::optional<Language> language() const override { return chosen; }
+    bool setLanguage(Language l) override {
+        chosen = l;
+        return true;
+    }
     bool sound = true;
+    std::optional<Language> chosen;
 };
 
 class MemorySprites : public SpriteCatalog {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/svg_tag.h"
 #include "sim/memory_services.h"
 
 #include "../support/host_shots.h"

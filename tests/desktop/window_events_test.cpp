@@ -1,6 +1,7 @@
-// The window's events as the engine gets them: the pointer going down, moving and up,
-// keys by SDL's names, and a minimised or hidden window (a browser tab out of sight) as
-// one trip to the background, on SDL's dummy video driver (no display needed).
+// The window's events as the engine gets them: the mouse and each finger by its id going
+// down, moving and up, keys by SDL's names, and a minimised or hidden window (a browser tab
+// out of sight) as one trip to the background, on SDL's dummy video driver (no display
+// needed).
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -38,7 +39,16 @@ SDL_Event mouse(Uint32 type, int x, int y, Uint32 which = 0) {
     return e;
 }
 
-TEST(WindowEvents, PointerAndKeysReachTheEngineByName) {
+SDL_Event finger(Uint32 type, float x, float y, SDL_FingerID id) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;  // SDL's fingers are in fractions of the window
+    e.tfinger.y = y;
+    return e;
+}
+
+TEST(WindowEvents, PointersAndKeysReachTheEngineByName) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     MemoryLog log;
     AssetCatalog assets;
@@ -59,20 +69,27 @@ TEST(WindowEvents, PointerAndKeysReachTheEngineByName) {
     push(mouse(SDL_MOUSEBUTTONDOWN, 100, 200));
     push(mouse(SDL_MOUSEBUTTONUP, 100, 200));
     push(mouse(SDL_MOUSEMOTION, 5, 5, SDL_TOUCH_MOUSEID));  // a finger's copy as a mouse
+    push(mouse(SDL_MOUSEBUTTONDOWN, 5, 5, SDL_TOUCH_MOUSEID));
+    // Two fingers at once, each by its own id: the engine tells them apart.
+    push(finger(SDL_FINGERDOWN, 0.5f, 0.5f, 7));
+    push(finger(SDL_FINGERDOWN, 0.25f, 0.75f, 9));
+    push(finger(SDL_FINGERMOTION, 0.5f, 0.25f, 7));
+    push(finger(SDL_FINGERUP, 0.5f, 0.25f, 7));
     std::vector<std::string> got;
     for (const HostEvent& e : host->poll()) {
+        const std::string at = " " + std::to_string(int(e.x)) + "," + std::to_string(int(e.y)) + " " +
+                               (e.pointer == Engine::kMouse ? std::string("mouse") : std::to_string(e.pointer));
         switch (e.kind) {
             case HostEventKind::Key: got.push_back("key " + e.key); break;
-            case HostEventKind::Tap: got.push_back("down " + std::to_string(int(e.x)) + "," + std::to_string(int(e.y))); break;
-            case HostEventKind::PointerMove:
-                got.push_back("move " + std::to_string(int(e.x)) + "," + std::to_string(int(e.y)));
-                break;
-            case HostEventKind::PointerUp: got.push_back("up"); break;
+            case HostEventKind::PointerDown: got.push_back("down" + at); break;
+            case HostEventKind::PointerMove: got.push_back("move" + at); break;
+            case HostEventKind::PointerUp: got.push_back("up" + at); break;
             default: break;
         }
     }
-    EXPECT_EQ(got, (std::vector<std::string>{"key Escape", "key AC Back", "key Right", "move 100,200", "down 100,200",
-                                             "up"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"key Escape", "key AC Back", "key Right", "move 100,200 mouse",
+                                             "down 100,200 mouse", "up 100,200 mouse", "down 270,480 7",
+                                             "down 135,720 9", "move 270,240 7", "up 270,240 7"}));
     host->setHandCursor(true);  // without a real mouse it changes nothing, and never fails
     host->setHandCursor(false);
 }

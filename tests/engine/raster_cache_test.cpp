@@ -1,13 +1,16 @@
 // The raster cache over a real folder: its bound and its order of eviction across runs,
-// and a folder that cannot be written.
+// a folder that cannot be written, and names where something else than an entry stands.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <random>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "raster/raster_cache.h"
@@ -160,6 +163,100 @@ TEST_F(RasterCacheTest, WhatWaitsToBeWrittenIsBounded) {
     cache = open(RasterCache::kDefaultLimit);
     for (int n = 0; n < 3; ++n) EXPECT_TRUE(cache->read(key(n), out.data(), out.size())) << n;
     EXPECT_TRUE(log_.lines().empty());
+}
+
+// Whatever stands at one entry's name instead of its file costs that one picture, said
+// once, and never the cache: the name is cleared and the picture kept again.
+TEST_F(RasterCacheTest, AnythingButAFileAtAnEntrysNameIsDroppedAndTheEntryWrittenAgain) {
+    const fs::path outside = folder_.string() + "-outside";
+    fs::create_directories(outside);
+    struct Planted {
+        const char* what;
+        std::function<void(const fs::path& at)> plant;
+        const char* said;
+    };
+    const Planted cases[] = {
+        {"a folder",
+         [](const fs::path& at) {
+             fs::remove(at);
+             fs::create_directories(at / "inside");
+         },
+         "it is a directory, not a file"},
+        {"a FIFO",
+         [](const fs::path& at) {
+             fs::remove(at);
+             ASSERT_EQ(mkfifo(at.c_str(), 0644), 0);
+         },
+         "it is a FIFO, not a file"},
+        {"a link to a good entry elsewhere",
+         [&](const fs::path& at) {
+             fs::rename(at, outside / "entry");
+             fs::create_symlink(outside / "entry", at);
+         },
+         "it is a symbolic link, not a file"},
+    };
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        log_.forgetLines();
+        auto cache = open(RasterCache::kDefaultLimit);
+        for (int n = 0; n < 3; ++n) {
+            const auto pixels = noise(64, 64, unsigned(n));
+            cache->put(keyOf(n), pixels.data(), pixels.size());
+        }
+        cache->writePending();
+        const fs::path at = folder_ / RasterCache::entryName(keyOf(1));
+        c.plant(at);
+        const fs::path elsewhere = outside / "entry";
+        const auto outsideTime = fs::exists(elsewhere) ? fs::last_write_time(elsewhere) : fs::file_time_type{};
+
+        cache = open(RasterCache::kDefaultLimit);
+        ASSERT_EQ(log_.lines().size(), 1u);
+        EXPECT_EQ(log_.lines()[0], "raster cache: " + RasterCache::entryName(keyOf(1)) + " dropped (" + c.said +
+                                       "); the picture is drawn again");
+        EXPECT_FALSE(has(*cache, 1));
+        EXPECT_TRUE(has(*cache, 0));
+        EXPECT_TRUE(has(*cache, 2));
+        const auto pixels = noise(64, 64, 1);
+        cache->put(keyOf(1), pixels.data(), pixels.size());
+        cache->writePending();
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(at)));
+        EXPECT_TRUE(has(*open(RasterCache::kDefaultLimit), 1));
+        EXPECT_EQ(log_.lines().size(), 1u) << log_.lines().back();
+        if (fs::exists(outside / "entry")) {
+            EXPECT_EQ(fs::last_write_time(outside / "entry"), outsideTime) << "the use went through the link";
+            fs::remove(outside / "entry");
+        }
+    }
+    fs::remove_all(outside);
+}
+
+// An entry was once written through "<name>.<pid>.tmp", opened with truncation: a link
+// planted at that name had the file it leads to overwritten, and a FIFO there held the
+// game for good. The names it writes through now are new files nobody can name first.
+TEST_F(RasterCacheTest, AnEntryIsNeverWrittenThroughANamePlantedBeforeIt) {
+    const fs::path outside = folder_.string() + "-outside";
+    fs::create_directories(outside);
+    const std::string victim = "not the cache's\n";
+    std::ofstream(outside / "victim") << victim;
+    fs::create_directories(folder_);
+    const std::string guessable = "." + std::to_string(::getpid()) + ".tmp";
+    fs::create_symlink(outside / "victim", folder_ / (RasterCache::entryName(keyOf(0)) + guessable));
+    ASSERT_EQ(mkfifo((folder_ / (RasterCache::entryName(keyOf(1)) + guessable)).c_str(), 0644), 0);
+
+    auto cache = open(RasterCache::kDefaultLimit);
+    for (int n = 0; n < 2; ++n) {
+        const auto pixels = noise(64, 64, unsigned(n));
+        cache->put(keyOf(n), pixels.data(), pixels.size());
+    }
+    cache->writePending();
+    cache = open(RasterCache::kDefaultLimit);
+    EXPECT_TRUE(has(*cache, 0));
+    EXPECT_TRUE(has(*cache, 1));
+    EXPECT_TRUE(log_.lines().empty()) << log_.lines().front();
+    std::ifstream in(outside / "victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), victim);
+    fs::remove_all(outside);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <sstream>
 
 #include "engine/engine.h"
 #include "engine/snapshot.h"
@@ -117,6 +119,40 @@ TEST_F(ExploreFixture, ADelayedCallPendingAtTheSnapshotFiresAfterTheRestore) {
     EXPECT_TRUE(named("Rose").shown());
 }
 
+// Snapshots taken one like another keep what they agree on once: each still puts back
+// its own scene, and dropping the one that lent the rest leaves it to the other.
+TEST_F(ExploreFixture, ASnapshotTakenLikeAnotherSharesWhatDidNotChange) {
+    load("PrizeTwice");
+    engine->frame(1.0 / 60);
+    const SnapshotLayout layout = SnapshotLayout::of(*engine);
+    auto before = std::make_unique<Snapshot>();
+    std::string why;
+    ASSERT_TRUE(Snapshot::take(*engine, layout, *before, why)) << why;
+    const size_t whole = before->ownBytes();
+
+    tapUntil("ButtonUB (2)", "4");
+    named("RoseLock").setShown(false);
+    Snapshot after;
+    ASSERT_TRUE(Snapshot::take(*engine, layout, after, why, before.get())) << why;
+    EXPECT_LT(after.ownBytes(), whole);
+    EXPECT_LT(before->ownBytes(), whole);
+
+    before->restore(*engine, layout);
+    EXPECT_TRUE(named("RoseLock").shown());
+    EXPECT_EQ(named("ButtonUB (2)").text()->value, "0");
+    after.restore(*engine, layout);
+    EXPECT_FALSE(named("RoseLock").shown());
+    EXPECT_EQ(named("ButtonUB (2)").text()->value, "4");
+    EXPECT_FALSE(named("Rose").shown());
+
+    const size_t shared = after.ownBytes();
+    before.reset();
+    EXPECT_GT(after.ownBytes(), shared);
+    after.restore(*engine, layout);
+    EXPECT_FALSE(named("RoseLock").shown());
+    EXPECT_EQ(named("ButtonUB (0)").text()->value, "0");
+}
+
 struct Planted {
     const char* scene;
     const char* reason;
@@ -159,6 +195,49 @@ TEST_F(ExploreFixture, TheWayOutOfEachFixtureIsItsShortestPlaythrough) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "tap FirstSpell"), lines.end());
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "tap LastSpell"), lines.end());
 }
+
+// ManyPebbles has 2^24 states: each bound stops it, with the report of what was explored
+// and no soft-lock it could not see through (the ending unseen at the time bound of 0 s).
+struct Bound {
+    const char* name;
+    std::function<void(ExploreSettings&)> set;
+    const char* stoppedAt;
+    const char* line;
+    bool endingSeen;
+};
+void PrintTo(const Bound& bound, std::ostream* out) { *out << bound.name; }
+
+class BoundedSearch : public ExploreFixture, public ::testing::WithParamInterface<Bound> {};
+
+TEST_P(BoundedSearch, StopsWithTheReportSoFar) {
+    const Bound bound = GetParam();
+    load("ManyPebbles");
+    ExploreSettings settings;
+    bound.set(settings);
+    const ExploreReport report = explore(*engine, rules, settings);
+    EXPECT_FALSE(report.complete);
+    EXPECT_EQ(report.stoppedAt, bound.stoppedAt);
+    EXPECT_NE(std::find(report.errors.begin(), report.errors.end(), bound.line), report.errors.end())
+        << (report.errors.empty() ? "no errors" : report.errors.front());
+    EXPECT_TRUE(report.softLocks.empty()) << report.softLocks.front().reason;
+    EXPECT_EQ(report.deadStates, 0);
+    EXPECT_EQ(report.playthrough.has_value(), bound.endingSeen);
+    EXPECT_FALSE(report.clean());
+    std::ostringstream printed;
+    report.print(printed);
+    EXPECT_NE(printed.str().find("(incomplete: stopped at " + std::string(bound.stoppedAt) + ")"), std::string::npos)
+        << printed.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, BoundedSearch,
+    ::testing::Values(Bound{"States", [](ExploreSettings& s) { s.maxStates = 300; }, "the state limit",
+                            "stopped at 300 states", true},
+                      Bound{"Memory", [](ExploreSettings& s) { s.maxBytes = 1 << 20; }, "the memory bound",
+                            "stopped at the memory bound: 1 MiB", true},
+                      Bound{"Time", [](ExploreSettings& s) { s.maxSeconds = 0; }, "the time bound",
+                            "stopped at the time bound: 0 s", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace wr

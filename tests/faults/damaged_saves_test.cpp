@@ -24,11 +24,6 @@ const Values kProgress = {{"GK_door01", 1}, {"item_rose01", -1}, {"item_wand01",
 const char* const kStep = "press objBtnGet_hoki01";
 const Values kStepSaves = {{"item_hoki01", 1}};
 
-class QuietLog : public Log {
-protected:
-    void emit(bool, const std::string&) override {}
-};
-
 void exec(sqlite3* db, const std::string& sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
@@ -42,14 +37,6 @@ void withDatabase(const fs::path& file, const std::function<void(sqlite3*)>& bod
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     body(db);
     sqlite3_close(db);
-}
-
-// A save as the game leaves it when it closes.
-void makeSave(const fs::path& file, const Values& values) {
-    QuietLog log;
-    auto store = SqliteStore::open(file, log);
-    for (const auto& [key, value] : values) store->writeInt(key, value);
-    store->save();
 }
 
 // A save of many pages, so that cuts fall in its header, its schema and its rows.
@@ -195,6 +182,15 @@ std::vector<DamagedSave> damagedSaves() {
              withDatabase(f, [](sqlite3* db) { exec(db, "CREATE TABLE progress(name TEXT, amount REAL)"); });
          },
          {}, true, {"is damaged"}},
+        {"a progress that is a view",
+         [](const fs::path& f) {
+             withDatabase(f, [](sqlite3* db) {
+                 exec(db, "CREATE TABLE other(key TEXT, value INTEGER)");
+                 exec(db, "INSERT INTO other VALUES('GK_door01', 1)");
+                 exec(db, "CREATE VIEW progress AS SELECT key, value FROM other");
+             });
+         },
+         {}, true, {"is damaged (progress is a view, not a table)"}},
         {"a schema that does not parse",
          [](const fs::path& f) {
              makeSave(f, kProgress);

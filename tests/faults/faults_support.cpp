@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "hosts/desktop/sqlite_store.h"
 #include "qa/script.h"
 
 namespace wr::faults {
@@ -70,6 +71,13 @@ ScratchFolder::ScratchFolder() : path(makeTempFolder("wr-faults")) {}
 ScratchFolder::~ScratchFolder() {
     std::error_code ec;
     fs::remove_all(path, ec);
+}
+
+void makeSave(const fs::path& file, const Values& values) {
+    QuietLog log;
+    auto store = SqliteStore::open(file, log);
+    for (const auto& [key, value] : values) store->writeInt(key, value);
+    store->save();
 }
 
 std::string readBytes(const fs::path& file) {
@@ -175,12 +183,40 @@ Script readScript(const fs::path& file) {
     return script;
 }
 
-GameProcess::GameProcess(const fs::path& data, const std::vector<std::string>& options, const fs::path& stderrFile) {
-    std::vector<std::string> args = {WR_WITCHROOM, "--headless", "--data", data.string(), "--script", "-"};
+namespace {
+
+// The test's own environment with CHANGES made: "NAME=VALUE" set, "NAME" removed.
+std::vector<std::string> environmentWith(const std::vector<std::string>& changes) {
+    std::vector<std::string> out;
+    auto named = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool changed = false;
+        for (const auto& c : changes) changed = changed || named(c) == named(entry);
+        if (!changed) out.push_back(entry);
+    }
+    for (const auto& c : changes)
+        if (c.find('=') != std::string::npos) out.push_back(c);
+    return out;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> out;
+    for (auto& s : strings) out.push_back(s.data());
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+GameProcess::GameProcess(const fs::path& data, const std::vector<std::string>& options, const fs::path& stderrFile,
+                         const std::vector<std::string>& environment) {
+    std::vector<std::string> args = {WR_WITCHROOM, "--headless", "--script", "-"};
+    if (!data.empty()) args.insert(args.end(), {"--data", data.string()});
     args.insert(args.end(), options.begin(), options.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = pointersTo(args);
+    std::vector<std::string> variables = environmentWith(environment);
+    std::vector<char*> envp = pointersTo(variables);
     const std::string errPath = stderrFile.string();
 
     int toGame[2], fromGame[2];
@@ -198,7 +234,7 @@ GameProcess::GameProcess(const fs::path& data, const std::vector<std::string>& o
         dup2(toGame[0], 0);
         dup2(fromGame[1], 1);
         dup2(err, 2);
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(toGame[0]);
@@ -284,6 +320,40 @@ std::optional<int> GameProcess::finish(std::chrono::milliseconds timeout) {
         }
         if (std::chrono::steady_clock::now() > deadline) {
             kill();
+            return std::nullopt;
+        }
+        usleep(2000);
+    }
+}
+
+std::optional<int> runToEnd(const std::vector<std::string>& args, const fs::path& output,
+                            std::chrono::milliseconds timeout) {
+    std::vector<std::string> all = {WR_WITCHROOM};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv = pointersTo(all);
+    const std::string outPath = output.string();
+    const pid_t child = fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const int none = open("/dev/null", O_RDONLY);
+        if (out < 0 || none < 0 || chdir(WR_SOURCE_DIR) != 0) _exit(126);
+        dup2(none, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child) return status;
+        if (done < 0 && errno != EINTR) return std::nullopt;
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
             return std::nullopt;
         }
         usleep(2000);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/services.h"
+
 namespace wr::faults {
 
 namespace fs = std::filesystem;
@@ -30,6 +32,15 @@ struct ScratchFolder {
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 };
+
+// A log that keeps nothing, for the stores a test opens itself.
+class QuietLog : public Log {
+protected:
+    void emit(bool, const std::string&) override {}
+};
+
+// A save as the game leaves it when it closes.
+void makeSave(const fs::path& file, const Values& values);
 
 std::string readBytes(const fs::path& file);  // empty when missing
 void writeBytes(const fs::path& file, const std::string& bytes);
@@ -62,8 +73,11 @@ Script readScript(const fs::path& file);
 // error in a file. Killed (SIGKILL) when dropped while still running.
 class GameProcess {
 public:
-    // Runs in the source tree, as the e2e scripts do; DATA is its data folder (save, log).
-    GameProcess(const fs::path& data, const std::vector<std::string>& options, const fs::path& stderrFile);
+    // Runs in the source tree, as the e2e scripts do; DATA is its data folder (save, log),
+    // none: the game finds its own. ENVIRONMENT: "NAME=VALUE" sets a variable for the game,
+    // "NAME" takes it away.
+    GameProcess(const fs::path& data, const std::vector<std::string>& options, const fs::path& stderrFile,
+                const std::vector<std::string>& environment = {});
     ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
@@ -85,6 +99,12 @@ private:
     int out_ = -1;
     std::string pending_;
 };
+
+// witchroom ARGS (nothing added) in the source tree, its input empty and its output and
+// errors in OUTPUT: the exit status, or nothing if it had not ended by itself within
+// TIMEOUT (it is killed then).
+std::optional<int> runToEnd(const std::vector<std::string>& args, const fs::path& output,
+                            std::chrono::milliseconds timeout = 120s);
 
 // "exit 0", "killed by signal 6" ...
 std::string describeStatus(int status);

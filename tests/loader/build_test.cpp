@@ -30,7 +30,7 @@ image = { sprite = "square", preserveAspect = true }
 [[object]]
 name = "Label"
 parent = "Panel"
-text = { value = "ドア", size = 20, color = [1, 0, 0, 1], align = "left", bold = true }
+text = { value = "ドア", size = 20, color = [1, 0, 0, 1], align = "left", bold = true, lineSpacing = 1.5 }
 
 [[object]]
 name = "Door"
@@ -146,6 +146,7 @@ TEST_F(LoaderTest, AGoodFileBuildsTheTreeWithItsPartsAndFields) {
     EXPECT_EQ(label.text()->color, (Color{1, 0, 0, 1}));
     EXPECT_EQ(label.text()->align, Align::Left);
     EXPECT_TRUE(label.text()->bold);
+    EXPECT_EQ(label.text()->lineSpacing, 1.5f);
     EXPECT_FALSE(label.image());
 
     Object& bell = at(*scene, "Bell");

@@ -77,6 +77,10 @@ image = { sprite = "circle", color = [1, 1, 1, 1] }
 name = "A"
 text = { value = "x", font = "mono" }
 )", "Snippet.toml:3: ", "unknown key \"font\" in text"},
+    {"lines closer than the text's size", R"([[object]]
+name = "A"
+text = { value = "x", lineSpacing = 0.5 }
+)", "Snippet.toml:3: ", "text.lineSpacing must be a number from 1 to 4 (times the text's size)"},
     {"unknown key in a binding", R"([[object]]
 name = "A"
 on_tap = [{ type = "Gadget", op = "Ring", when = "now" }]
@@ -201,6 +205,20 @@ name = "A"
 type = "Gadget"
 objDoor = "Twin"
 )", "Snippet.toml:9: ", "\"Twin\" names 2 objects (Twin, Twin)"},
+    {"path that skips a parent", R"toml([[object]]
+name = "Panel"
+[[object]]
+name = "Dials"
+parent = "Panel"
+[[object]]
+name = "ButtonUB (0)"
+parent = "Panel/Dials"
+[[object]]
+name = "A"
+[[object.component]]
+type = "Gadget"
+objDoor = "Panel/ButtonUB (0)"
+)toml", "Snippet.toml:13: ", "Gadget.objDoor: no object \"Panel/ButtonUB (0)\""},
     {"missing object in a list", R"([[object]]
 name = "A"
 [[object.component]]

@@ -116,7 +116,7 @@ TEST_F(SpotRingsTest, AHalfSecondLongPressOnTheViewShowsThem) {
         engine->pointerDown(c.at[0], c.at[1]);
         engine->pointerMoved(c.at[0] + c.drift, c.at[1]);
         frames(static_cast<int>(std::lround(c.seconds * 60)));
-        engine->pointerUp();
+        engine->pointerUp(c.at[0] + c.drift, c.at[1]);
         frames(1);
         EXPECT_EQ(ringed() != "", c.shows) << c.what;
         frames(100);  // the rings go out before the next case

@@ -22,6 +22,10 @@ TEST(Options, GoodCommandLines) {
     EXPECT_FALSE(Options{}.mute);
     EXPECT_FALSE(o.rasterCache);
     EXPECT_TRUE(Options{}.rasterCache);
+
+    Options whole;  // the whole default screen, to the last pixel
+    ASSERT_TRUE(parseOptions({"--safe-area", "0,0,540,960"}, whole, err)) << err;
+    EXPECT_EQ(whole.safeArea, (Rect{0, 0, 540, 960}));
 }
 
 TEST(Options, BadCommandLinesNameTheOption) {
@@ -32,6 +36,18 @@ TEST(Options, BadCommandLinesNameTheOption) {
         {{"--screen", "100x100x3"}, "bad value for --screen: 100x100x3"},
         {{"--safe-area", "1,2,3"}, "bad value for --safe-area: 1,2,3"},
         {{"--screen", "100x100", "--safe-area", "0,0,200,100"}, "bad value for --safe-area"},
+        // Against the default screen when none is given, and against the one given, wherever it stands.
+        {{"--safe-area", "0,0,541,960"},
+         "bad value for --safe-area: 0,0,541,960 does not fit the 540x960 screen (the default: --screen gives "
+         "another): X + WIDTH, 0 + 541, is past the screen's width 540"},
+        {{"--safe-area", "2147483647,0,2147483647,10", "--screen", "100x100"},
+         "bad value for --safe-area: 2147483647,0,2147483647,10 does not fit the 100x100 screen: X + WIDTH, "
+         "2147483647 + 2147483647, is past the screen's width 100"},
+        {{"--safe-area", "0,2147483647,10,2147483647"}, "bad value for --safe-area: 0,2147483647,10,2147483647 does not fit"},
+        {{"--safe-area", "-1,0,10,10"}, "bad value for --safe-area: -1,0,10,10 does not fit the 540x960 screen (the "
+                                        "default: --screen gives another): X -1 is below 0"},
+        {{"--safe-area", "0,0,10,0"}, "bad value for --safe-area: 0,0,10,0 does not fit"},
+        {{"--safe-area", "0,0,10,2147483648"}, "bad value for --safe-area: 0,0,10,2147483648 (X,Y,W,H in pixels)"},
         {{"--script"}, "option --script needs a value"},
         {{"--headless"}, "option --headless needs --script"},
     };

@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "base/utf8.h"
 #include "engine/engine.h"
 #include "qa/dump.h"
 #include "qa/script.h"
@@ -21,6 +22,7 @@ struct Counter : Component {
         log().info("tapped " + std::to_string(taps));
     }
     void Note(std::string s) { last = s; }
+    void Pick(ObjectRef o) { last = o ? o.get()->path() : "nothing"; }
     // N numbered lines, counted on from the last call.
     void Flood(int n) {
         for (int i = 0; i < n; ++i) log().info("line " + std::to_string(++flooded));
@@ -54,6 +56,7 @@ struct TestHost : ScriptHost {
             .state("last", &Counter::last, "last note")
             .op("Tap", &Counter::Tap, "counts a tap")
             .op("Note", &Counter::Note, "keeps a note")
+            .op("Pick", &Counter::Pick, "keeps the path of an object")
             .op("Flood", &Counter::Flood, "writes numbered log lines");
         registry.add<Listener>("Listener")
             .state("keys", &Listener::keys, "Return presses")
@@ -191,10 +194,10 @@ TEST(ScriptRunner, HoldsHoversAndPressesKeys) {
     TestHost host;
     auto r = run(host,
                  "hold \"Big Button\" 0.45\n"
-                 "expect field Counter.taps 1\n"  // the press taps as it goes down
+                 "expect field Counter.taps 1\n"  // a short hold taps as it lifts
                  "expect field Listener.longPresses 0\n"
                  "hold \"Big Button\" 0.5\n"
-                 "expect field Counter.taps 2\n"
+                 "expect field Counter.taps 1\n"  // a long press ends the touch: it taps nothing
                  "expect field Listener.longPresses 1\n"
                  "hover \"Big Button\"\n"
                  "expect cursor hand\n"
@@ -272,6 +275,96 @@ TEST(ScriptRunner, APathEndingNamesOneOfSeveralObjectsOfTheSameName) {
     }
 }
 
+// Buttons apart from the others of the test scene, each noting its own path when tapped
+// and showing it as its text: a dial of one name in two locks (the box's hidden), and a
+// button in a bar.
+void addLocks(TestHost& host) {
+    Scene& scene = *host.live->scene();
+    const auto button = [&](Object& o, Vec3 at) {
+        o.rect().position = at;
+        o.setTakesTaps(true);
+        o.setText(o.path());
+        o.button().emplace().bindings.push_back(Binding{"Counter", "Note", o.path(), "", {}});
+    };
+    Object& bar = scene.create("TopBar");
+    bar.rect().position = {0, -500, 0};
+    button(scene.create("BtnHintOpen", &bar), {});
+    const std::pair<const char*, Vec3> locks[] = {{"objGK_door", {-250, -300, 0}}, {"objGK_box", {250, -300, 0}}};
+    for (const auto& [name, at] : locks) {
+        Object& lock = scene.create(name);
+        lock.rect().position = at;
+        button(scene.create("ButtonUB (0)", &scene.create("Dials", &lock)), {});
+    }
+    scene.all("ButtonUB (0)").back()->setShown(false);
+    EXPECT_TRUE(scene.resolveBindings(host.registry).empty());
+}
+
+// Every command that names an object reads its path alike: those that act take the first
+// object it names that is shown, the expectations and an operation's object the one it names.
+TEST(ScriptRunner, EveryCommandThatNamesAnObjectReadsItsPathAlike) {
+    struct PathCase {
+        const char* path;
+        const char* firstShown;  // what the acting commands reach, or null
+        const char* one;         // what the expectations and call reach, or null
+        const char* notOne;      // why there is no one
+    };
+    const PathCase paths[] = {
+        {"BtnHintOpen", "TopBar/BtnHintOpen", "TopBar/BtnHintOpen", ""},
+        {"TopBar/BtnHintOpen", "TopBar/BtnHintOpen", "TopBar/BtnHintOpen", ""},
+        {"objGK_door/Dials/ButtonUB (0)", "objGK_door/Dials/ButtonUB (0)", "objGK_door/Dials/ButtonUB (0)", ""},
+        {"ButtonUB (0)", "objGK_door/Dials/ButtonUB (0)", nullptr,
+         "2 objects named \"ButtonUB (0)\"; name one with its parent, as in \"Dials/ButtonUB (0)\""},
+        {"Dials/ButtonUB (0)", "objGK_door/Dials/ButtonUB (0)", nullptr, "2 objects named \"Dials/ButtonUB (0)\""},
+        {"objGK_box/Dials/ButtonUB (0)", nullptr, "objGK_box/Dials/ButtonUB (0)", ""},
+        {"objGK_door/ButtonUB (0)", nullptr, nullptr, "no object named \"objGK_door/ButtonUB (0)\""},
+        {"TopBar/Nobody", nullptr, nullptr, "no object named \"TopBar/Nobody\""},
+    };
+    struct Command {
+        const char* line;   // PATH stands for the path, quoted
+        bool acts;          // takes the first shown, else exactly one
+        const char* check;  // run after it when it succeeds; WHO stands for the object reached
+    };
+    const Command commands[] = {
+        {"tap PATH", true, "expect field Counter.last WHO"},
+        {"press PATH", true, "expect field Counter.last WHO"},
+        {"hold PATH 0", true, "expect field Counter.last WHO"},
+        {"hover PATH", true, "expect cursor hand"},
+        {"expect shown PATH", false, ""},
+        {"expect text PATH WHO", false, ""},
+        {"expect sprite PATH none", false, ""},
+        {"expect alpha PATH 1", false, ""},
+        {"expect anchors PATH 0.5 0.5 0.5 0.5", false, ""},
+        {"call Counter.Pick PATH", false, "expect field Counter.last WHO"},
+    };
+    const auto fill = [](std::string line, const std::string& path, const char* who) {
+        for (auto [word, by] : {std::pair<std::string, std::string>{"PATH", path}, {"WHO", who ? who : ""}})
+            if (const size_t at = line.find(word); at != std::string::npos) line.replace(at, word.size(), "\"" + by + "\"");
+        return line;
+    };
+    for (const PathCase& p : paths) {
+        for (const Command& c : commands) {
+            const char* who = c.acts ? p.firstShown : p.one;
+            std::string line = fill(c.line, p.path, who);
+            // The box's dial is hidden by its own flag.
+            if (who && std::string(who).starts_with("objGK_box") && line.starts_with("expect shown"))
+                line.replace(7, 5, "hidden");
+            SCOPED_TRACE(line);
+            TestHost host;
+            addLocks(host);
+            const auto r = run(host, line + "\n" + fill(c.check, p.path, who) + "\n");
+            if (who) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                continue;
+            }
+            EXPECT_EQ(r.status, 2);
+            const std::string why =
+                c.acts ? "\"" + std::string(p.path) + "\" is not shown"
+                       : (line.starts_with("call") ? "call Counter.Pick: " : "") + std::string(p.notOne);
+            EXPECT_EQ(r.err, "t.script:1: " + why + "\n");
+        }
+    }
+}
+
 TEST(ScriptRunner, ScreenResizesWhatTheHostReportsAndRunsAFrame) {
     TestHost host;
     auto r = run(host, "screen 1080 2340\n");
@@ -289,6 +382,36 @@ TEST(ScriptRunner, ScreenResizesWhatTheHostReportsAndRunsAFrame) {
         EXPECT_NE(r.err.find("screen takes WIDTH HEIGHT (16 to 8192 pixels)"), std::string::npos) << bad << r.err;
         EXPECT_EQ(host.live->screen().width, 1125) << bad;
     }
+    // Every number is read whole and checked without overflow: a safe area that the
+    // sum of its numbers would wrap round onto the screen is still off it.
+    struct Case {
+        const char* line;
+        const char* why;  // what follows the line that says what screen takes
+    };
+    const Case wrong[] = {
+        {"screen 540 960 9223372036854775807 0 9223372036854775807 10",
+         "the safe area's X + WIDTH, 9223372036854775807 + 9223372036854775807, is past the screen's width 540"},
+        {"screen 540 960 9223372036854775807 0 1 10",
+         "the safe area's X + WIDTH, 9223372036854775807 + 1, is past the screen's width 540"},
+        {"screen 540 960 0 -9223372036854775808 10 9223372036854775807", "the safe area's Y -9223372036854775808 is below 0"},
+        {"screen 540 960 10 20 530 941", "the safe area's Y + HEIGHT, 20 + 941, is past the screen's height 960"},
+        {"screen 540 960 0 0 0 960", "the safe area's WIDTH 0 is less than 1"},
+        {"screen 540 960 0 0 540 9223372036854775808", "the safe area's HEIGHT 9223372036854775808 is far past any screen"},
+        {"screen 99999999999999999999 960", "WIDTH 99999999999999999999 is far past any screen"},
+        {"screen 540 -960", "HEIGHT -960 is not from 16 to 8192"},
+        {"screen 540 960 0 0 1e3 960", "the safe area's WIDTH 1e3 is not a whole number"},
+        {"screen 540 960 0 0 540", "got 5 numbers"},
+    };
+    for (const Case& c : wrong) {
+        r = run(host, std::string(c.line) + "\n");
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.err, "t.script:1: screen takes WIDTH HEIGHT (16 to 8192 pixels), then optionally a safe area X Y "
+                         "WIDTH HEIGHT that fits the screen; " + std::string(c.why) + "\n");
+        EXPECT_EQ(host.live->screen().width, 1125) << c.line;
+    }
+    r = run(host, "screen 540 960 10 20 530 940\n");  // to the last pixel
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(host.live->screen().safeArea, (Rect{10, 20, 530, 940}));
 }
 
 TEST(ScriptRunner, RestartKeepsTheSaveAndStartsAFreshScene) {
@@ -351,6 +474,73 @@ TEST(Dump, AnObjectsScreenRectangleIsWhereATapFindsIt) {
            << "tapat " << x - 2 << " " << y - 2 << "\nexpect field Counter.taps 1\n";
     auto r = run(host, script.str());
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// The log's lines in a dump and the count of those it let go before them.
+struct DumpedLog {
+    std::vector<std::string> lines;
+    size_t dropped = 0;
+};
+
+DumpedLog dumpedLog(const std::string& dump) {
+    DumpedLog out;
+    const size_t start = dump.find("\"log\":[");
+    const size_t end = dump.find(']', start);
+    std::string list = dump.substr(start + 7, end - start - 7);  // the lines hold no quote or bracket
+    for (size_t at = 0; (at = list.find('"', at)) != std::string::npos;) {
+        const size_t close = list.find('"', at + 1);
+        out.lines.push_back(list.substr(at + 1, close - at - 1));
+        at = close + 1;
+    }
+    const size_t dropped = dump.find("\"log_dropped\":");
+    if (dropped != std::string::npos) out.dropped = std::stoul(dump.substr(dropped + 14));
+    return out;
+}
+
+// A tool that reads the log through dumps, as `expect log` reads it, keeps its place
+// however many lines the bounded log lets go between two dumps.
+TEST(Dump, SaysHowManyLogLinesTheBoundedLogHasLetGo) {
+    TestHost host;
+    ScriptRunner runner(host);
+    const auto dump = [&] { return dumpedLog(runner.execute({"dump", "-"}).output); };
+    const auto flood = [&](size_t lines) { runner.execute({"call", "Counter.Flood", std::to_string(lines)}); };
+    flood(10);
+    DumpedLog first = dump();
+    EXPECT_EQ(first.dropped, 0u);
+    ASSERT_EQ(first.lines.size(), 10u);
+    const size_t seen = first.dropped + first.lines.size();
+
+    flood(2 * Recent::kKeep);  // the oldest half goes, the ten seen with it
+    DumpedLog second = dump();
+    EXPECT_EQ(second.dropped, host.host.log.droppedLines());
+    ASSERT_GT(second.dropped, seen);
+    EXPECT_EQ(second.lines.front(), "line " + std::to_string(second.dropped + 1)) << "a line's place is dropped + index";
+
+    host.host.log.forgetLines();
+    DumpedLog third = dump();
+    EXPECT_TRUE(third.lines.empty());
+    EXPECT_EQ(third.dropped, 10 + 2 * Recent::kKeep);
+}
+
+bool wholeUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const utf8::Step character = utf8::step(text.substr(i));
+        if (!character.valid) return false;
+        i += character.length;
+    }
+    return true;
+}
+
+// A save may hold any key; the dump stays JSON, and the key itself stays as it was stored.
+TEST(Dump, AKeyThatIsNoUtf8IsDumpedAsTheReplacementCharacterAndKeptAsItIs) {
+    TestHost host;
+    const std::string key = "GK_\xFF" "door\x80";
+    host.host.store.writeInt(key, 3);
+    const std::string d = dumpState(*host.live);
+    EXPECT_TRUE(wholeUtf8(d));
+    EXPECT_NE(d.find("\"store\":{\"GK_\xEF\xBF\xBD" "door\xEF\xBF\xBD\":3}"), std::string::npos) << d;
+    EXPECT_EQ(host.host.store.readInt(key), 3);
+    EXPECT_EQ(host.host.store.all().begin()->first, key);
 }
 
 }  // namespace

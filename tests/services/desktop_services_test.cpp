@@ -112,15 +112,16 @@ TEST(JsonlAnalyticsTest, EachEventIsOneLineThatParsesBackToWhatWasSent) {
     ScratchFolder scratch;
     const std::map<std::string, std::string> awkward{
         {"quote", "say \"hi\" \\ back"}, {"名前", "魔女の部屋"}, {"control", "tab\there\nline\x01"}};
+    RecordingLog log;
     {
-        JsonlAnalytics analytics(scratch.path);
+        JsonlAnalytics analytics(scratch.path, log);
         analytics.gameStart();
         analytics.custom("RewardPlay", {{"hint", "12"}});
         analytics.custom("odd \"name\"", awkward);
         analytics.gameOver();
         EXPECT_EQ(analytics.sent(), (std::vector<std::string>{"game_start", "RewardPlay", "odd \"name\"", "game_over"}));
     }
-    JsonlAnalytics laterRun(scratch.path);
+    JsonlAnalytics laterRun(scratch.path, log);
     laterRun.gameStart();
 
     std::istringstream lines(readFile(scratch.path / "analytics.jsonl"));
@@ -164,7 +165,7 @@ TEST(FileLogTest, AppendsEveryLineAcrossRunsAndSurvivesAFolderItCannotWrite) {
 TEST(RecentTest, ALongSessionsRecordsKeepTheirLatestEntriesInBoundedMemory) {
     RecordingLog log;
     ScratchFolder scratch;
-    JsonlAnalytics analytics(scratch.path);
+    JsonlAnalytics analytics(scratch.path, log);
     struct Silent : Audio {
         void playOneShot(const std::string& clip) override { remember(clip); }
         bool hasSound(const std::string&) const override { return true; }
@@ -217,12 +218,14 @@ TEST(UserDataFolderTest, IsCreatedUnderTheUsersDataHome) {
     const char* saved = std::getenv("XDG_DATA_HOME");
     const std::string previous = saved ? saved : "";
     setenv("XDG_DATA_HOME", scratch.path.c_str(), 1);
-    const fs::path folder = userDataFolder();
+    std::string refused;
+    const fs::path folder = userDataFolder(refused);
     if (saved) {
         setenv("XDG_DATA_HOME", previous.c_str(), 1);
     } else {
         unsetenv("XDG_DATA_HOME");
     }
+    EXPECT_EQ(refused, "");
     EXPECT_TRUE(fs::is_directory(folder)) << folder;
     EXPECT_TRUE(folder.string().starts_with(scratch.path.string())) << folder;
     EXPECT_NE(folder.string().back(), '/');

@@ -24,7 +24,7 @@ TEST(FileSettingsTest, TheSoundSwitchIsKeptForTheNextRun) {
         FileSettings first(scratch.path, log);
         EXPECT_TRUE(first.soundOn());  // no file yet: sound on
         EXPECT_FALSE(fs::exists(first.file()));
-        first.setSoundOn(false);
+        EXPECT_TRUE(first.setSoundOn(false)) << "kept";
     }
     FileSettings second(scratch.path, log);
     EXPECT_FALSE(second.soundOn());
@@ -41,7 +41,7 @@ TEST(FileSettingsTest, ADamagedFileIsReportedAndKeptAside) {
         const char* line;
     };
     const Case cases[] = {
-        {"sound = maybe\n", "line 1: expected \"sound = on\" or \"sound = off\", got \"sound = maybe\""},
+        {"sound = maybe\n", "line 1: expected \"sound = on\", \"sound = off\", \"language = ja\" or \"language = en\", got \"sound = maybe\""},
         {"# ours\n\nvolume = 3\n", "line 3:"},
         {"sound = off\nsound\n", "line 2:"},
         {"\x89PNG\r\n\x1a\n", "line 1:"},
@@ -66,7 +66,7 @@ TEST(FileSettingsTest, AFolderItCannotWriteStillKeepsTheChoiceForTheRun) {
     ScratchFolder scratch;
     RecordingLog log;
     FileSettings settings(scratch.path / "not-a-folder", log);
-    settings.setSoundOn(false);
+    EXPECT_FALSE(settings.setSoundOn(false)) << "not kept";
     EXPECT_FALSE(settings.soundOn());
     ASSERT_EQ(log.errors.size(), 1u);
     EXPECT_NE(log.errors[0].find("cannot write"), std::string::npos) << log.errors[0];

@@ -8,7 +8,7 @@ import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:f
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
-import { dump, keptPictures, launch, objectNamed, openGame, phone, run, serve, siteDir, sourceDir, touch } from './support.mjs';
+import { dump, keptPictures, launch, objectNamed, openGame, phone, run, serve, siteDir, sourceDir, touch, until } from './support.mjs';
 
 let server;
 let browser;
@@ -41,18 +41,6 @@ async function runAll(page, lines) {
     for (const line of all) answers.push(await window.witchroom.run(line));
     return answers;
   }, lines);
-}
-
-// Waits (in real frames of the page) until the script line LINE holds.
-async function until(page, line, seconds = 10) {
-  const end = Date.now() + seconds * 1000;
-  let answer;
-  while (Date.now() < end) {
-    answer = await run(page, line);
-    if (answer === 'ok') return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail(`${line}: still ${answer} after ${seconds} s`);
 }
 
 function storedSave(page, name) {

@@ -2,7 +2,8 @@
 // Debian's chromium, headless, as a phone (viewport, pixel ratio, touch).
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { cpSync, existsSync, mkdtempSync, readFileSync, renameSync, rmSync, symlinkSync } from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
@@ -41,10 +42,12 @@ export async function serve(root = siteDir, options = []) {
   return { address, close: () => child.kill() };
 }
 
-// AUTOPLAY false: sound waits for a gesture on the page, as in a phone's browser.
-export async function launch({ autoplay = true } = {}) {
+// AUTOPLAY false: sound waits for a gesture on the page, as in a phone's browser. LANGUAGE
+// is the browser's own (navigator.languages): the tests play in Japanese unless they ask.
+export async function launch({ autoplay = true, language = 'ja-JP' } = {}) {
   const args = ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+    '--disable-quic', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', `--lang=${language}`,
+    `--accept-lang=${language}`];
   if (autoplay) args.push('--autoplay-policy=no-user-gesture-required');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, defaultViewport: phone,
@@ -52,9 +55,9 @@ export async function launch({ autoplay = true } = {}) {
 }
 
 // A page of the game at ADDRESS + QUERY, with the title on the canvas.
-export async function openGame(browser, address, query = '') {
+export async function openGame(browser, address, query = '', viewport = phone) {
   const page = await browser.newPage();
-  await page.setViewport(phone);
+  await page.setViewport(viewport);
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.goto(address + query, { waitUntil: 'load' });
   await page.evaluate(() => window.witchroom.ready);
@@ -79,7 +82,8 @@ export function objectNamed(state, name) {
 // A finger on the middle of NAME as it is drawn: the dump's pixels, in CSS pixels.
 export async function touch(page, name) {
   const [x, y, w, h] = objectNamed(await dump(page), name).screenRect;
-  await page.touchscreen.tap((x + w / 2) / phone.deviceScaleFactor, (y + h / 2) / phone.deviceScaleFactor);
+  const scale = page.viewport().deviceScaleFactor;
+  await page.touchscreen.tap((x + w / 2) / scale, (y + h / 2) / scale);
 }
 
 // The names of the pictures the page keeps in IndexedDB, once every one it has written
@@ -100,4 +104,55 @@ export async function keptPictures(page) {
     await new Promise((r) => setTimeout(r, 100));
   }
   return kept;
+}
+
+// Until PREDICATE (async) holds, polled every 100 ms for SECONDS at most; WHAT names it.
+export async function waitFor(predicate, what, seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    if (await predicate()) return;
+    if (Date.now() > end) assert.fail(`still not ${what} after ${seconds} s`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Versions of the site side by side in a scratch folder, served from the one that the link
+// `current` points at: switchTo(NAME) repoints it at once, as a deploy switches a server.
+export function siteVersions() {
+  const scratch = mkdtempSync(path.join(os.tmpdir(), 'witchroom-sites-'));
+  const current = path.join(scratch, 'current');
+  return {
+    // A copy of the built site named NAME, CHANGE(pageDir, siteDir) done to its page's sources
+    // and its files before it is stamped; its version.
+    make(name, change = () => {}) {
+      const site = path.join(scratch, name);
+      const page = path.join(scratch, name + '-page');
+      cpSync(siteDir, site, { recursive: true });
+      cpSync(path.join(sourceDir, 'web'), page, { recursive: true });
+      change(page, site);
+      execFileSync('/usr/bin/python3', [path.join(sourceDir, 'scripts/web-page'), '--page', page, '--site', site]);
+      return readFileSync(path.join(site, 'index.html'), 'utf8').match(/"version": "([0-9a-f]+)"/)[1];
+    },
+    switchTo(name) {
+      const next = current + '.next';
+      rmSync(next, { force: true });
+      symlinkSync(name, next);
+      renameSync(next, current);
+    },
+    serve: () => serve(current),
+    folder: (name) => path.join(scratch, name),
+    remove: () => rmSync(scratch, { recursive: true, force: true }),
+  };
+}
+
+// Waits (in real frames of the page) until the script line LINE holds.
+export async function until(page, line, seconds = 10) {
+  const end = Date.now() + seconds * 1000;
+  let answer;
+  while (Date.now() < end) {
+    answer = await run(page, line);
+    if (answer === 'ok') return;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  assert.fail(`${line}: still ${answer} after ${seconds} s`);
 }

@@ -1,8 +1,12 @@
 // The browser's progress store over a storage that behaves like localStorage: whole
-// saves, damaged values set aside, newer saves and refused storage left untouched.
+// saves, damaged values set aside, newer saves and refused storage left untouched, two
+// tabs of one save, and a storage that fills up and empties again.
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
+#include <vector>
 #include "hosts/web/web_store.h"
 #include "sim/memory_services.h"
 
@@ -137,7 +141,7 @@ TEST_F(WebStoreTest, ADamagedValueThatCannotBeCopiedStaysWhereItIs) {
 }
 
 TEST_F(WebStoreTest, ASaveOfANewerVersionIsNeverOverwritten) {
-    const std::string newer = "{\"format\":2,\"steps\":[\"item_wand01\"]}";
+    const std::string newer = "{\"format\":3,\"steps\":[\"item_wand01\"]}";
     storage.items[key] = newer;
     auto store = open();
     EXPECT_FALSE(store->persistent());
@@ -147,7 +151,7 @@ TEST_F(WebStoreTest, ASaveOfANewerVersionIsNeverOverwritten) {
     EXPECT_EQ(storage.items[key], newer);
     EXPECT_EQ(storage.items.size(), 1u) << "nothing set aside either";
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_NE(log.lines()[0].find("newer version (format 2)"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("newer version (format 3)"), std::string::npos) << log.lines()[0];
 }
 
 TEST_F(WebStoreTest, RefusedStorageLeavesTheGameInMemory) {
@@ -171,6 +175,129 @@ TEST_F(WebStoreTest, ASaveOverTheQuotaIsWrittenWithTheNextOne) {
     store->writeInt("item_apple01", 1);
     store->save();
     EXPECT_EQ(open()->all(), (Values{{"item_apple01", 1}, {"item_flask01", 1}}));
+}
+
+TEST_F(WebStoreTest, SavesWithoutARevisionAreReadAndTheNextSaveCarriesOne) {
+    struct Case {
+        const char* text;
+        WebSaveRead read;
+        long long revision;
+    };
+    const Case cases[] = {
+        {"{\"format\":1,\"values\":{\"item_wand01\":1}}", WebSaveRead::Ok, 0},  // an older version's save
+        {"{\"format\":2,\"revision\":41,\"values\":{\"item_wand01\":1}}", WebSaveRead::Ok, 41},
+        {"{\"format\":2,\"values\":{\"item_wand01\":1}}", WebSaveRead::Damaged, 0},
+        {"{\"format\":2,\"revision\":-1,\"values\":{}}", WebSaveRead::Damaged, 0},
+        {"{\"format\":2,\"revision\":\"3\",\"values\":{}}", WebSaveRead::Damaged, 0},
+        {"{\"format\":1,\"revision\":3,\"values\":{}}", WebSaveRead::Damaged, 0},  // format 1 never had one
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Values values;
+        int format = 0;
+        long long revision = -7;
+        std::string why;
+        EXPECT_EQ(decodeWebSave(c.text, values, format, why, &revision), c.read) << why;
+        if (c.read == WebSaveRead::Ok) {
+            EXPECT_EQ(revision, c.revision);
+            EXPECT_EQ(values, (Values{{"item_wand01", 1}}));
+        }
+    }
+    storage.items[key] = cases[0].text;
+    auto store = open();
+    EXPECT_EQ(store->readInt("item_wand01"), 1);
+    store->writeInt("item_flask01", 1);
+    store->save();
+    EXPECT_EQ(storage.items[key], "{\"format\":2,\"revision\":1,\"values\":{\"item_flask01\":1,\"item_wand01\":1}}");
+    store->writeInt("item_apple01", 1);
+    store->save();
+    EXPECT_EQ(open()->revision(), 2);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+// Two tabs of one save, each with its own store over the same storage.
+TEST_F(WebStoreTest, ASecondWriterOfTheSaveWritesNothingAndTakesTheStoredValue) {
+    std::vector<WebStoreEvent> events;
+    auto a = open();
+    auto b = open();
+    b->onEvent([&](WebStoreEvent e) { events.push_back(e); });
+    a->writeInt("item_backet01", 1);
+    a->save();
+    const std::string afterA = storage.items[key];
+    b->writeInt("item_flask01", 1);
+    b->save();
+    EXPECT_EQ(storage.items[key], afterA) << "the bucket is kept";
+    EXPECT_EQ(b->all(), (Values{{"item_backet01", 1}})) << "the tab reads the save again";
+    EXPECT_FALSE(b->live());
+    EXPECT_EQ(events, std::vector<WebStoreEvent>{WebStoreEvent::Conflict});
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("changed by another tab"), std::string::npos) << log.lines()[0];
+
+    // Until it takes the save back (a new store), that tab writes nothing more.
+    b->writeInt("item_apple01", 1);
+    b->save();
+    EXPECT_EQ(storage.items[key], afterA);
+    a->writeInt("item_skal01", 1);
+    a->save();
+    EXPECT_EQ(open()->all(), (Values{{"item_backet01", 1}, {"item_skal01", 1}}));
+}
+
+TEST_F(WebStoreTest, EveryKindOfChangeByAnotherWriterIsSeen) {
+    // What another tab may have left where this one read its value.
+    const std::function<void()> changes[] = {
+        [&] { storage.items[key] = encodeWebSave({{"item_backet01", 1}}, 9); },
+        [&] { storage.items[key] = "{\"format\":1,\"values\":{}}"; },  // an older version's tab
+        [&] { storage.items.erase(key); },                             // site data cleared
+        [&] {  // the same values saved again: only the revision differs
+            auto other = open();
+            other->writeInt("item_flask01", 1);
+            other->save();
+        },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        SCOPED_TRACE(i);
+        storage.items.clear();
+        storage.items[key] = encodeWebSave({{"item_flask01", 1}}, 3);
+        auto store = open();
+        changes[i]();
+        const auto before = storage.items;
+        store->writeInt("item_apple01", 1);
+        store->save();
+        EXPECT_EQ(storage.items, before);
+        EXPECT_FALSE(store->live());
+    }
+}
+
+TEST_F(WebStoreTest, AGivenUpTabWritesNothing) {
+    auto store = open();
+    store->setLive(false);
+    store->writeInt("item_flask01", 1);
+    store->save();
+    EXPECT_TRUE(storage.items.empty());
+    EXPECT_EQ(store->readInt("item_flask01"), 1);
+}
+
+TEST_F(WebStoreTest, AFullStorageIsSaidOnceAndEverythingHeldIsWrittenWhenSpaceIsBack) {
+    std::vector<WebStoreEvent> events;
+    auto store = open();
+    store->onEvent([&](WebStoreEvent e) { events.push_back(e); });
+    store->writeInt("item_backet01", 1);
+    store->save();
+    storage.full = true;
+    store->writeInt("item_flask01", 1);
+    store->save();
+    store->writeInt("item_apple01", 1);
+    store->save();
+    EXPECT_EQ(events, (std::vector<WebStoreEvent>{WebStoreEvent::Stored, WebStoreEvent::Unsaved}));
+    EXPECT_EQ(log.lines().size(), 1u) << "one line for a run of refused saves";
+    storage.full = false;
+    store->save();  // the page's try when it is shown again: nothing new, everything held
+    EXPECT_EQ(events.back(), WebStoreEvent::Stored);
+    EXPECT_EQ(open()->all(), (Values{{"item_apple01", 1}, {"item_backet01", 1}, {"item_flask01", 1}}));
+    EXPECT_TRUE(store->live()) << "its own refused writes are no other writer's";
+    store->writeInt("item_skal01", 1);
+    store->save();
+    EXPECT_EQ(open()->readInt("item_skal01"), 1);
 }
 
 }  // namespace

@@ -1,23 +1,19 @@
 #include "hosts/desktop/app.h"
 
-#include <algorithm>
-
 #include <filesystem>
 #include <iostream>
 
+#include "app/session.h"
 #include "engine/engine.h"
 #include "hosts/desktop/desktop_services.h"
 #include "hosts/desktop/file_settings.h"
 #include "hosts/desktop/file_watch.h"
 #include "hosts/desktop/sqlite_store.h"
 #include "hosts/sdl/sdl_host.h"
-#include "qa/ad_commands.h"
-#include "qa/script.h"
 #include "scenefile/assets.h"
+#include "scenefile/catalogue.h"
 #include "scenefile/scene_loader.h"
 #include "scenefile/scene_reload.h"
-#include "sim/ad_overlay.h"
-#include "sim/sim_ads.h"
 
 #ifndef WR_SOURCE_ASSETS
 #define WR_SOURCE_ASSETS "assets"
@@ -29,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kHeadlessFrame = 1.0 / 60.0;
-constexpr double kLongestFrame = 0.1;  // a stalled window does not make the clock jump
 // An editor's save comes as a burst of notifications; the reload waits for it to end.
 constexpr double kWatchQuiet = 0.15;
 
@@ -48,23 +42,25 @@ fs::path findAssets(const Options& options) {
     return WR_SOURCE_ASSETS;
 }
 
-// Everything that lives for one app run; a restart (as after a kill) builds it anew.
-class App : public ScriptHost {
+// The desktop around a session: the window (or none, headless), the files in the data
+// folder, the scripts from a file or standard input, and the watch on the assets.
+class App : public SessionHost {
 public:
     App(const Options& options, const Registry& registry) : options_(options), registry_(registry) {}
-    ~App() override { shutDown(); }
 
     int run() {
         assetsRoot_ = findAssets(options_);
         catalog_ = AssetCatalog::scan(assetsRoot_);
-        loader_ = std::make_unique<SceneLoader>(registry_, catalog_);
         if (options_.checkScenes) return checkScenes();
+        if (options_.listTexts) return listTexts();
 
-        dataFolder_ = options_.data.empty() ? userDataFolder() : fs::path(options_.data);
+        std::string refused;
+        dataFolder_ = options_.data.empty() ? userDataFolder(refused) : fs::path(options_.data);
         std::error_code ec;
-        fs::create_directories(dataFolder_, ec);
+        if (!dataFolder_.empty()) fs::create_directories(dataFolder_, ec);
         log_ = std::make_unique<FileLog>(dataFolder_);
-        analytics_ = std::make_unique<JsonlAnalytics>(dataFolder_);
+        if (!refused.empty()) log_->error(refused);
+        analytics_ = std::make_unique<JsonlAnalytics>(dataFolder_, *log_);
 
         HostOptions hostOptions;
         hostOptions.headless = options_.headless;
@@ -73,7 +69,7 @@ public:
             hostOptions.height = options_.screen->second;
         }
         hostOptions.fontPath = options_.font;
-        if (options_.rasterCache) hostOptions.rasterCache = (dataFolder_ / "raster-cache").string();
+        if (options_.rasterCache && !dataFolder_.empty()) hostOptions.rasterCache = (dataFolder_ / "raster-cache").string();
         std::string error;
         host_ = SdlHost::create(hostOptions, catalog_, *log_, error);
         if (!host_) {
@@ -89,11 +85,23 @@ public:
                                                                          : [this](const std::string& text) {
                                                                                host_->setClipboardText(text);
                                                                            });
-        if (!parseSimAdSettings(options_.ads, adSettings_, error)) {
+        Session::Setup setup;
+        setup.lent.log = log_.get();
+        setup.lent.analytics = analytics_.get();
+        setup.lent.system = system_.get();
+        setup.lent.share = share_.get();
+        setup.lent.audio = &host_->audio();
+        setup.mute = options_.mute;
+        setup.language = options_.language;
+        if (!parseSimAdSettings(options_.ads, setup.ads, error)) {
             std::cerr << "witchroom: " << error << "\n";
             return 2;
         }
-        if (!boot(options_.scene, error)) return 2;
+        session_ = std::make_unique<Session>(registry_, catalog_, *this, std::move(setup));
+        if (!session_->boot(options_.scene, error)) {
+            showSceneErrors(error);
+            return 2;
+        }
         if (options_.watch) {
             watcher_ = FileWatcher::open(assetsRoot_, error);
             if (!watcher_) {
@@ -107,140 +115,96 @@ public:
         return playInWindow();
     }
 
-    // ScriptHost
-    Engine& engine() override { return *engine_; }
-    void frame() override {
-        if (options_.headless) {
-            host_->keepPictures();  // what the last frame or screenshot drew
-            step(kHeadlessFrame);
-            return;
-        }
-        windowFrame();
+    // SessionHost
+    std::unique_ptr<ProgressStore> openStore() override {
+        // No data folder: the store works from memory.
+        const fs::path save = !options_.save.empty() ? fs::path(options_.save)
+                              : dataFolder_.empty()  ? fs::path()
+                                                     : dataFolder_ / "progress.db";
+        return SqliteStore::open(save, *log_);
     }
-    double clock() override { return hostTime_; }
-    void tap(float x, float y) override {
-        if (!overlay_->tap(x, y)) engine_->pointerDown(x, y);
-    }
-    void restart() override {
-        std::string error;
-        shutDown();
-        if (!boot("TitleScene", error)) std::cerr << error << "\n";
-    }
-    bool screenshot(const std::string& path, std::string& error) override {
-        return host_->screenshot(*engine_, path, error);
-    }
-
-private:
-    int checkScenes() {
-        const auto problems = loader_->checkAll();
-        for (auto& p : problems) std::cerr << p << "\n";
-        if (problems.empty()) std::cout << "scenes and sprites under " << assetsRoot_.string() << " are fine\n";
-        return problems.empty() ? 0 : 2;
-    }
-
-    // What a kill ends: the engine (and its components' ads) before the network.
-    void shutDown() {
-        overlay_.reset();
-        engine_.reset();
-        ads_.reset();
-        store_.reset();
-        settings_.reset();
-    }
-
-    // Opens the save, builds the engine and loads the first scene, as at app start.
-    bool boot(const std::string& scene, std::string& error) {
-        registry_.appStarted();
-        // The network is another app: its clock runs on while the game sleeps in the background.
-        ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return hostTime_; });
-        ads_->reachable = [this] { return system_->networkReachable(); };
-        const fs::path save = options_.save.empty() ? dataFolder_ / "progress.db" : fs::path(options_.save);
-        store_ = SqliteStore::open(save, *log_);
-        // The settings are read again as at a start; --mute silences this run whatever they say.
-        settings_ = std::make_unique<FileSettings>(dataFolder_, *log_);
-        host_->audio().setMuted(options_.mute || !settings_->soundOn());
-        Services services;
-        services.log = log_.get();
-        services.store = store_.get();
-        services.analytics = analytics_.get();
-        services.system = system_.get();
-        services.share = share_.get();
-        services.audio = &host_->audio();
-        services.sprites = &catalog_;
-        services.mainThread = &mainThread_;
-        services.ads = ads_.get();
-        services.settings = settings_.get();
-        engine_ = std::make_unique<Engine>(registry_, services);
-        overlay_ = std::make_unique<AdOverlay>(*engine_, *ads_);
+    // The settings are read again as at a start; --mute silences this run whatever they say.
+    std::unique_ptr<Settings> openSettings() override { return std::make_unique<FileSettings>(dataFolder_, *log_); }
+    ScreenInfo screen() const override {
         ScreenInfo screen;
         screen.width = host_->width();
         screen.height = host_->height();
         screen.safeArea = options_.safeArea.value_or(Rect{0, 0, float(screen.width), float(screen.height)});
-        engine_->setScreen(screen);
-        engine_->setSceneFactory([this](const std::string& name, std::vector<std::string>& errors) {
-            return loader_->load(name, errors);
-        });
-        std::vector<std::string> errors;
-        if (!engine_->loadSceneNow(scene, errors)) {
-            std::string all;
-            for (auto& e : errors) all += e + "\n";
-            if (all.empty()) all = "cannot load scene " + scene + "\n";
-            std::cerr << all;
-            if (!options_.headless) host_->showErrorDialog("Witch Room: scene error", all);
-            error = all;
-            return false;
+        return screen;
+    }
+    // Scripts and headless runs speak the game's own language unless told otherwise.
+    std::vector<std::string> deviceLocales() const override {
+        const bool scripted = options_.headless || !options_.script.empty();
+        return scripted ? std::vector<std::string>{} : preferredLocales();
+    }
+    double now() const override { return host_->seconds(); }
+    void present(Engine& engine) override {
+        // The pointer's look changes when it moves or when what lies under it does.
+        if (pointerMoved_ || engine.needsRedraw()) host_->setHandCursor(engine.cursor() == Engine::Cursor::Hand);
+        host_->present(engine);
+    }
+    void scriptFrame() override {
+        if (options_.headless) {
+            host_->keepPictures();  // what the last frame or screenshot drew
+            session_->step(Session::kScriptFrame);
+            return;
         }
-        lastTime_ = host_->seconds();
-        return true;
+        windowFrame();
+    }
+    bool screenshot(Engine& engine, const std::string& path, std::string& error) override {
+        return host_->screenshot(engine, path, error);
+    }
+    void restartFailed(const std::string& errors) override { showSceneErrors(errors); }
+
+private:
+    int checkScenes() {
+        const SceneLoader loader(registry_, catalog_);
+        const auto problems = loader.checkAll();
+        for (auto& p : problems) std::cerr << p << "\n";
+        if (problems.empty()) std::cout << "scenes and sprites under " << assetsRoot_.string() << " are fine\n";
+        // A text not translated yet shows in Japanese: a maker's to-do, not a broken scene.
+        std::vector<std::string> notes;
+        Translation english = loadTranslation(assetsRoot_, Language::English, notes);
+        for (const std::string& line : loader.untranslated(english)) notes.push_back(line);
+        for (const std::string& line : notes) std::cout << line << "\n";
+        return problems.empty() ? 0 : 2;
+    }
+
+    int listTexts() {
+        for (const PlayerTextAt& t : SceneLoader(registry_, catalog_).allTexts())
+            std::cout << t.where << "\t" << t.object << "\t" << t.field << "\t" << poQuote(t.text) << "\n";
+        return 0;
+    }
+
+    void showSceneErrors(const std::string& errors) {
+        std::cerr << errors;
+        if (!options_.headless) host_->showErrorDialog("Witch Room: scene error", errors);
     }
 
     int runScript() {
-        ScriptRunner runner(*this);
-        addAdScriptCommands(runner, *this, *ads_);
+        ScriptRunner& runner = session_->scriptRunner();
         if (options_.script == "-") return runner.runInteractive(std::cin, std::cout);
         return runner.runFile(options_.script, std::cerr);
     }
 
-    // One frame in a window: events, the clock, the frame, drawing, pacing.
+    // One frame in a window: events, the frame, drawing, pacing.
     bool windowFrame() {
-        bool pointerMoved = false;
+        Engine& engine = session_->engine();
+        pointerMoved_ = false;
         for (const HostEvent& e : host_->poll()) {
-            pointerMoved |= e.kind == HostEventKind::PointerMove || e.kind == HostEventKind::Tap;
+            pointerMoved_ |= e.kind == HostEventKind::PointerMove || e.kind == HostEventKind::PointerDown;
+            if (sendInput(*session_, e)) continue;
             switch (e.kind) {
                 case HostEventKind::Quit: quit_ = true; break;
-                case HostEventKind::Tap: tap(e.x, e.y); break;
-                case HostEventKind::PointerUp: engine_->pointerUp(); break;
-                case HostEventKind::PointerMove: engine_->pointerMoved(e.x, e.y); break;
-                case HostEventKind::Key: engine_->queueKey(e.key); break;
-                case HostEventKind::Background: engine_->goToBackground(); break;
-                case HostEventKind::Foreground: engine_->returnFromBackground(); break;
-                case HostEventKind::Resized: {
-                    ScreenInfo screen = engine_->screen();
-                    screen.width = e.width;
-                    screen.height = e.height;
-                    screen.safeArea = options_.safeArea.value_or(Rect{0, 0, float(e.width), float(e.height)});
-                    engine_->setScreen(screen);
-                    break;
-                }
+                case HostEventKind::Background: engine.goToBackground(); break;
+                case HostEventKind::Foreground: engine.returnFromBackground(); break;
+                case HostEventKind::Resized: engine.setScreen(screen()); break;
+                default: break;
             }
         }
-        const double now = host_->seconds();
-        const double dt = std::min(std::max(now - lastTime_, 0.0), kLongestFrame);
-        lastTime_ = now;
-        step(dt);
-        // The pointer's look changes when it moves or when what lies under it does.
-        if (pointerMoved || engine_->needsRedraw()) host_->setHandCursor(engine_->cursor() == Engine::Cursor::Hand);
-        host_->present(*engine_);
-        host_->waitForNextFrame(engine_->targetFrameRate());
+        session_->play();
+        host_->waitForNextFrame(engine.targetFrameRate());
         return !quit_;
-    }
-
-    // The order of every frame: the host's clock, the network's events up to it, the game
-    // (asleep in the background), the network's objects on screen.
-    void step(double dt) {
-        hostTime_ += dt;
-        ads_->tick();
-        engine_->frame(dt);
-        overlay_->sync();
     }
 
     // A changed file under the assets: once the burst is over, the catalog is read again,
@@ -252,26 +216,24 @@ private:
         changedAt_ = -1;
         catalog_ = AssetCatalog::scan(assetsRoot_);
         host_->reloadAssets();
-        const Reload reload = reloadScene(*engine_, *loader_);
+        const Reload reload = reloadScene(session_->engine(), session_->loader());
         host_->setTitle(watchTitle("Witch Room", reload));
     }
 
     int playInWindow() {
         while (windowFrame()) {
+            const std::vector<std::string>& loadErrors = session_->engine().loadErrors();
             if (watcher_) {
                 watchAssets();
                 // A scene the game loads by itself with an error: the maker mends the file.
-                if (!engine_->loadErrors().empty() && engine_->loadErrors() != shownLoadErrors_) {
-                    shownLoadErrors_ = engine_->loadErrors();
+                if (!loadErrors.empty() && loadErrors != shownLoadErrors_) {
+                    shownLoadErrors_ = loadErrors;
                     host_->setTitle(watchTitle("Witch Room", Reload{false, shownLoadErrors_}));
                 }
                 continue;
             }
-            if (!engine_->loadErrors().empty()) {
-                std::string all;
-                for (auto& e : engine_->loadErrors()) all += e + "\n";
-                std::cerr << all;
-                host_->showErrorDialog("Witch Room: scene error", all);
+            if (!loadErrors.empty()) {
+                showSceneErrors(errorLines(loadErrors));
                 return 2;
             }
         }
@@ -283,21 +245,13 @@ private:
     fs::path assetsRoot_;
     fs::path dataFolder_;
     AssetCatalog catalog_;
-    std::unique_ptr<SceneLoader> loader_;
     std::unique_ptr<FileLog> log_;
     std::unique_ptr<JsonlAnalytics> analytics_;
+    std::unique_ptr<SdlHost> host_;
     std::unique_ptr<DesktopSystem> system_;
     std::unique_ptr<DesktopShare> share_;
-    std::unique_ptr<SdlHost> host_;
-    std::unique_ptr<SqliteStore> store_;
-    std::unique_ptr<FileSettings> settings_;
-    MainThreadQueue mainThread_;
-    SimAdSettings adSettings_;
-    std::unique_ptr<SimAdNetwork> ads_;
-    std::unique_ptr<Engine> engine_;
-    std::unique_ptr<AdOverlay> overlay_;
-    double lastTime_ = 0;
-    double hostTime_ = 0;
+    std::unique_ptr<Session> session_;  // before everything it was lent goes
+    bool pointerMoved_ = false;
     bool quit_ = false;
     std::unique_ptr<FileWatcher> watcher_;
     double changedAt_ = -1;

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop app: wires the engine to SDL2, SQLite and the other desktop services,
-// then plays in a window or runs a script headless.
+// The desktop app: the game's session over SDL2, SQLite and the other desktop services,
+// played in a window or by a script headless.
 
 #include <filesystem>
 

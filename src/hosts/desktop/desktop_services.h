@@ -5,21 +5,26 @@
 // headless they stay empty and nothing leaves the process.
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "base/safe_files.h"
 #include "engine/services.h"
 
 namespace wr {
 
-// The folder for the save, the log and the analytics: created if missing.
-std::filesystem::path userDataFolder();
+// The folder for the save, the log and the analytics: created if missing. The last
+// resort, $TMPDIR/witchroom, is a folder anyone could have made first: it is used only
+// when it is the user's own and nobody else's to enter (made so if need be). Otherwise
+// REFUSED says why in one line and the path is empty: the game then keeps everything in
+// memory.
+std::filesystem::path userDataFolder(std::string& refused);
 
-// Each line goes to stderr and is appended to log.txt in the folder. A log that
-// cannot be written to disk still reaches stderr.
+// Each line goes to stderr and is appended to log.txt in the folder (none: stderr only).
+// A log that cannot be written to disk still reaches stderr; anything but a file at
+// log.txt (a FIFO, a folder, a link) is said so there once.
 class FileLog : public Log {
 public:
     explicit FileLog(const std::filesystem::path& folder);
@@ -28,14 +33,16 @@ protected:
     void emit(bool isError, const std::string& line) override;
 
 private:
-    std::ofstream file_;
+    FileDescriptor file_;
 };
 
 // One JSON object per line in analytics.jsonl:
 //   {"time":"2026-12-23T01:45:00Z","event":"game_start","params":{}}
+// No folder: the events are only remembered. Anything but a file at analytics.jsonl is
+// said once in LOG.
 class JsonlAnalytics : public Analytics {
 public:
-    explicit JsonlAnalytics(const std::filesystem::path& folder);
+    JsonlAnalytics(const std::filesystem::path& folder, Log& log);
     void gameStart() override;
     void gameOver() override;
     void custom(const std::string& name, const std::map<std::string, std::string>& params = {}) override;
@@ -44,6 +51,8 @@ public:
 private:
     void send(const std::string& name, const std::map<std::string, std::string>& params);
     std::filesystem::path file_;
+    Log& log_;
+    bool told_ = false;
 };
 
 class DesktopSystem : public System {

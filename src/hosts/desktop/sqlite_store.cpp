@@ -1,16 +1,19 @@
 #include "hosts/desktop/sqlite_store.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "base/safe_files.h"
 #include "base/utc_text.h"
 
 namespace wr {
@@ -69,14 +72,68 @@ bool moveAside(const fs::path& file, fs::path& aside, std::string& why) {
     return true;
 }
 
-// SQLite takes a one-byte file for a new, empty database and writes over it; any
-// non-empty file that does not begin with SQLite's header is no save of ours.
-bool startsLikeADatabase(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
+// What stands beside the save where SQLite would open its -wal, -shm or journal: a FIFO
+// or a folder there, or a link, is no file of SQLite's, and a FIFO would hold its open
+// forever. Nothing there is fine, and so is what SQLite itself cannot reach (it says why).
+std::optional<std::string> sideFileProblem(const fs::path& file) {
+    for (auto side : kSideFiles) {
+        const fs::path path = withSuffix(file, side);
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return describe(path) + ": " + notAFile(info.st_mode);
+    }
+    return std::nullopt;
+}
+
+// What stands at the save's name, looked at without waiting on it before SQLite opens it
+// the usual way. A link there is not followed: SQLite would write through it, and make
+// its -wal beside whatever it leads to. SQLite takes a one-byte file for a new, empty
+// database and writes over it; any non-empty file that does not begin with SQLite's
+// header is no save of ours.
+enum class Found { Usable, NotAFile, NotADatabase };
+Found inspect(const fs::path& file, std::string& why) {
+    if (auto problem = sideFileProblem(file)) {
+        why = *problem;
+        return Found::NotAFile;
+    }
+    const OpenedFile opened = openRegularFile(file, O_RDONLY | O_NOFOLLOW);
+    if (opened.notRegular()) {
+        why = opened.why;
+        return Found::NotAFile;
+    }
+    if (!opened) return Found::Usable;  // nothing there yet, or SQLite says why it cannot open it
     char head[16] = {};
-    in.read(head, sizeof head);
-    const auto got = in.gcount();
-    return got == 0 || (got == sizeof head && std::memcmp(head, "SQLite format 3", sizeof head) == 0);
+    const ssize_t got = ::pread(opened.fd.get(), head, sizeof head, 0);
+    if (got == 0 || (got == sizeof head && std::memcmp(head, "SQLite format 3", sizeof head) == 0))
+        return Found::Usable;
+    why = "file is not a database";
+    return Found::NotADatabase;
+}
+
+// Side files left beside no save belong to one that is gone: a -wal there would be
+// replayed into the new file made under its name.
+void removeOrphanedSideFiles(const fs::path& file) {
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) == 0 || errno != ENOENT) return;
+    for (auto side : kSideFiles) {
+        const fs::path path = withSuffix(file, side);
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) ::unlink(path.c_str());
+    }
+}
+
+// The type of what the schema holds under NAME other than a table ("view", "index"), if anything.
+std::string otherThanATable(sqlite3* db, const char* name) {
+    sqlite3_stmt* select = nullptr;
+    std::string type;
+    const char* const sql =
+        "SELECT type FROM sqlite_master WHERE name = ?1 COLLATE NOCASE AND type IN ('view', 'index')";
+    if (sqlite3_prepare_v2(db, sql, -1, &select, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(select, 1, name, -1, SQLITE_STATIC);
+        if (sqlite3_step(select) == SQLITE_ROW)
+            if (const auto* text = sqlite3_column_text(select, 0)) type = reinterpret_cast<const char*>(text);
+    }
+    sqlite3_finalize(select);
+    return type;
 }
 
 // FILE as a URI that opens it read-only without locks, write-ahead log or -shm.
@@ -150,6 +207,7 @@ int loadRows(sqlite3* db, std::map<std::string, int32_t>& disk, std::vector<std:
 
 std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& file, Log& log, StoreWaits waits) {
     std::unique_ptr<SqliteStore> store(new SqliteStore(file, log, waits));
+    if (file.empty()) return store;
     store->allowWaiting(waits.open);
     std::map<std::string, int32_t> disk;
     std::string why;
@@ -198,11 +256,33 @@ void SqliteStore::clearAll() {
 
 std::map<std::string, int32_t> SqliteStore::all() const { return values_; }
 
+bool SqliteStore::heldFileIsGone() const {
+    if (!held_) return false;
+    struct stat info {};
+    if (::stat(file_.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR;
+    return info.st_dev != held_->device || info.st_ino != held_->inode;
+}
+
 void SqliteStore::save() {
     if (!hasPendingChanges()) return;
+    if (file_.empty()) {  // no file to keep them in: the values in memory are all there is
+        pending_.clear();
+        clearPending_ = false;
+        return;
+    }
     allowWaiting(waits_.save);
     std::string why;
     bool saved = false;
+    if (db_ && heldFileIsGone()) {
+        // Deleted, or another file put in its place, while the game ran: SQLite would go on
+        // saving into the file it holds, which no start will ever read again.
+        close();
+        removeOrphanedSideFiles(file_);
+        log_.error("progress store: " + describe(file_) + " is gone (deleted or replaced while the game ran); " +
+                   "making it again with the " + count(values_.size(), "key") + " held");
+        pending_ = values_;
+        clearPending_ = true;
+    }
     if (db_) {
         saved = commitPending(why);
     } else {
@@ -228,9 +308,10 @@ void SqliteStore::save() {
 SqliteStore::Outcome SqliteStore::connect(std::map<std::string, int32_t>& disk, std::string& why) {
     close();
     disk.clear();
-    if (!startsLikeADatabase(file_)) {
-        why = "file is not a database";
-        return Outcome::Damaged;
+    switch (inspect(file_, why)) {
+        case Found::NotAFile: return Outcome::Unreachable;
+        case Found::NotADatabase: return Outcome::Damaged;
+        case Found::Usable: break;
     }
     int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     // Until the file's content has been read, only a file that is not a database counts
@@ -268,6 +349,12 @@ SqliteStore::Outcome SqliteStore::connect(std::map<std::string, int32_t>& disk, 
     }
 
     schemaStep = true;
+    // A view by our table's name reads, but takes no save: a file we can never save to.
+    if (const std::string other = otherThanATable(db_, "progress"); !other.empty()) {
+        close();
+        why = "progress is " + std::string(other == "index" ? "an index" : "a view") + ", not a table";
+        return Outcome::Damaged;
+    }
     const char* const kUpsert =
         "INSERT INTO progress(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
     std::vector<std::string> skipped;
@@ -295,6 +382,9 @@ SqliteStore::Outcome SqliteStore::connect(std::map<std::string, int32_t>& disk, 
     };
     for (auto [slot, sql] : statements)
         if (!*slot && (rc = sqlite3_prepare_v2(db_, sql, -1, slot, nullptr)) != SQLITE_OK) return fail(rc);
+    // The file SQLite holds, to tell at each save that it still stands at its name.
+    struct stat info {};
+    held_ = ::stat(file_.c_str(), &info) == 0 ? std::optional(Identity{info.st_dev, info.st_ino}) : std::nullopt;
 
     if (!skipped.empty()) {
         std::string keys;
@@ -324,7 +414,7 @@ bool SqliteStore::attach(std::map<std::string, int32_t>& disk, std::string& why)
 std::map<std::string, int32_t> SqliteStore::peek() {
     std::map<std::string, int32_t> disk;
     std::error_code ec;
-    if (!fs::is_regular_file(file_, ec)) return disk;
+    if (!fs::is_regular_file(fs::symlink_status(file_, ec)) || sideFileProblem(file_)) return disk;
     // A save in write-ahead mode cannot be read without its -shm, which a read-only
     // folder cannot hold: there it is read as a file that nothing changes meanwhile.
     // Only then: a file that is merely locked is left alone.
@@ -374,6 +464,7 @@ void SqliteStore::close() {
     }
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    held_.reset();
 }
 
 }  // namespace wr

@@ -13,7 +13,10 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <sys/types.h>
 
 #include "engine/services.h"
 
@@ -32,8 +35,9 @@ struct StoreWaits {
 
 class SqliteStore : public ProgressStore {
 public:
-    // Never fails: a damaged file is moved aside (and a fresh one started), an
-    // unreachable one leaves the store working from memory.
+    // Never fails: a damaged file, or one that cannot take our saves, is moved aside (and a
+    // fresh one started); an unreachable one, or anything but a file at FILE or beside it
+    // (a FIFO, a folder), leaves the store working from memory. An empty FILE: memory only.
     static std::unique_ptr<SqliteStore> open(const std::filesystem::path& file, Log& log, StoreWaits waits = {});
 
     SqliteStore(const SqliteStore&) = delete;
@@ -70,12 +74,19 @@ private:
     std::map<std::string, int32_t> peek();
     bool commitPending(std::string& why);
     void close();
+    // The file SQLite holds no longer stands at its name.
+    bool heldFileIsGone() const;
 
     std::filesystem::path file_;
     Log& log_;
     StoreWaits waits_;
     std::chrono::steady_clock::time_point waitUntil_{};
 
+    struct Identity {
+        dev_t device;
+        ino_t inode;
+    };
+    std::optional<Identity> held_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;

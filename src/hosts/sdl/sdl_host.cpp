@@ -1,5 +1,6 @@
-// The desktop host over SDL2: the window and its events, the frame clock, dialogs,
-// the clipboard and links. What it draws comes from the scene painter (sdl_painter.cpp).
+// The SDL host, the desktop's and the browser's: the window and its events, the frame
+// clock, dialogs, the clipboard and links. What it draws comes from the scene painter
+// (sdl_painter.cpp).
 //
 // Headless runs (scripts, CI) have no display at all, so the video subsystem is started
 // only for a window; screenshots are painted by a software renderer of their own.
@@ -12,9 +13,19 @@
 #include <chrono>
 #include <thread>
 
+#include "app/session.h"
 #include "hosts/sdl/sdl_host.h"
 
 namespace wr {
+
+std::vector<std::string> preferredLocales() {
+    std::vector<std::string> out;
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    for (const SDL_Locale* l = locales; l && l->language; ++l)
+        out.push_back(std::string(l->language) + (l->country ? std::string("_") + l->country : std::string()));
+    SDL_free(locales);
+    return out;
+}
 
 namespace {
 
@@ -128,6 +139,22 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& options, const Asset
     return std::unique_ptr<SdlHost>(new SdlHost(std::move(s)));
 }
 
+bool sendInput(Session& session, const HostEvent& event) {
+    switch (event.kind) {
+        case HostEventKind::PointerDown: session.pointerDown(event.x, event.y, event.pointer); return true;
+        case HostEventKind::PointerUp: session.engine().pointerUp(event.x, event.y, event.pointer); return true;
+        case HostEventKind::PointerMove:
+            session.engine().pointerMoved(event.x, event.y, event.pointer);
+            return true;
+        case HostEventKind::Key: session.engine().queueKey(event.key); return true;
+        case HostEventKind::Quit:
+        case HostEventKind::Background:
+        case HostEventKind::Foreground:
+        case HostEventKind::Resized: return false;
+    }
+    return false;
+}
+
 std::vector<HostEvent> SdlHost::poll() {
     std::vector<HostEvent> events;
     if (!s_->window) return events;
@@ -140,32 +167,31 @@ std::vector<HostEvent> SdlHost::poll() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: events.push_back({HostEventKind::Quit}); break;
+            // A finger also sends mouse events; its own events are the ones we take.
             case SDL_MOUSEBUTTONDOWN:
-                // A finger also sends a mouse click; its own event is the one we take.
+            case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                     auto [x, y] = s_->toPixels(float(e.button.x), float(e.button.y));
-                    events.push_back({HostEventKind::Tap, x, y});
+                    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                    events.push_back({down ? HostEventKind::PointerDown : HostEventKind::PointerUp, x, y});
                 }
                 break;
-            case SDL_FINGERDOWN:
-                events.push_back(
-                    {HostEventKind::Tap, e.tfinger.x * float(s_->width), e.tfinger.y * float(s_->height)});
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
-                    events.push_back({HostEventKind::PointerUp});
-                break;
-            case SDL_FINGERUP: events.push_back({HostEventKind::PointerUp}); break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which != SDL_TOUCH_MOUSEID) {
                     auto [x, y] = s_->toPixels(float(e.motion.x), float(e.motion.y));
                     events.push_back({HostEventKind::PointerMove, x, y});
                 }
                 break;
-            case SDL_FINGERMOTION:
-                events.push_back(
-                    {HostEventKind::PointerMove, e.tfinger.x * float(s_->width), e.tfinger.y * float(s_->height)});
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                const HostEventKind kind = e.type == SDL_FINGERDOWN ? HostEventKind::PointerDown
+                                           : e.type == SDL_FINGERUP ? HostEventKind::PointerUp
+                                                                    : HostEventKind::PointerMove;
+                events.push_back({kind, e.tfinger.x * float(s_->width), e.tfinger.y * float(s_->height), 0, 0, {},
+                                  static_cast<Engine::PointerId>(e.tfinger.fingerId)});
                 break;
+            }
             case SDL_KEYDOWN:
                 if (!e.key.repeat) events.push_back({HostEventKind::Key, 0, 0, 0, 0, SDL_GetKeyName(e.key.keysym.sym)});
                 break;

@@ -1,7 +1,8 @@
 #pragma once
-// The desktop host: the window and its events, the frame clock, sound, and screenshots,
-// all over SDL2; the scene painter it draws with is in sdl_painter.h. SDL itself stays
-// inside the sdl_*.cpp files so that nothing else in the game needs its headers.
+// What the desktop and the browser share over SDL2: the window (a browser's canvas) and
+// its events, the frame clock, sound, and screenshots; the scene painter it draws with is
+// in sdl_painter.h. SDL itself stays inside the .cpp files so that nothing else in the
+// game needs its headers.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +18,8 @@
 
 namespace wr {
 
+class Session;
+
 struct HostOptions {
     bool headless = false;  // no window, no audio device; screenshots still render
     int width = 540, height = 960;  // window (or virtual screen) size in pixels
@@ -25,15 +28,21 @@ struct HostOptions {
     std::string rasterCache;  // the folder of pictures drawn once; empty: every start draws them
 };
 
-// Tap is the pointer (mouse button or finger) going down; PointerUp and PointerMove follow it.
-enum class HostEventKind { Tap, PointerUp, PointerMove, Key, Quit, Background, Foreground, Resized };
+// A pointer is the mouse (its left button) or one finger on the screen.
+enum class HostEventKind { PointerDown, PointerUp, PointerMove, Key, Quit, Background, Foreground, Resized };
 
 struct HostEvent {
     HostEventKind kind;
-    float x = 0, y = 0;       // Tap, PointerMove: screen pixel, origin top-left
+    float x = 0, y = 0;       // PointerDown, PointerUp, PointerMove: screen pixel, origin top-left
     int width = 0, height = 0;  // Resized: the new screen size in pixels
     std::string key = {};       // Key: SDL's name of the key ("Escape", "AC Back", "Left")
+    Engine::PointerId pointer = Engine::kMouse;  // the pointer's events: SDL's id of the finger
 };
+
+// The player's touch, pointer and keys in EVENT, sent to SESSION as every host sends them
+// (a tap to whatever covers the game first). False for the events each host answers in
+// its own way: quitting, the background, a new screen size.
+bool sendInput(Session& session, const HostEvent& event);
 
 // One-shot sounds through SDL_mixer. Each one-shot takes a free channel, so a second
 // sound never cuts the first. Without a device (headless, or none could be opened)
@@ -60,6 +69,11 @@ private:
     bool saidSilent_ = false;
     std::set<std::string> reported_;
 };
+
+// The languages the device's user prefers, first first, as SDL reads them (the
+// environment's LANG and LANGUAGE on the desktop, navigator.languages in the browser):
+// "ja_JP", "en-US" ... Empty where none is set.
+std::vector<std::string> preferredLocales();
 
 class SdlHost {
 public:

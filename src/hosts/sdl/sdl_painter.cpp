@@ -1,20 +1,18 @@
-// The scene painter over SDL_Renderer: pictures and texts drawn at the size they are
-// shown, kept as textures while they are drawn.
+// The scene painter over SDL_Renderer: the tree walked in drawing order, its pictures
+// (rasterised by sdl_sprite_raster.cpp) and texts kept as textures while they are drawn.
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <set>
 #include <tuple>
 
-#include "base/file_bytes.h"
 #include "hosts/sdl/sdl_painter.h"
+#include "hosts/sdl/sdl_sprite_raster.h"
+#include "hosts/sdl/sdl_text_layout.h"
 
 namespace wr {
 
@@ -27,31 +25,17 @@ constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/bizud-gothic
 constexpr int kLargestRaster = 4096;
 // Above this many cached pictures, the ones the last frame did not draw are dropped.
 constexpr size_t kCacheLimit = 256;
-// Pictures up to this size are read from the raster cache into one buffer kept for it.
-constexpr size_t kScratchBytes = 16u << 20;
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
 struct TextureDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
 struct FontDeleter {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
 };
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
 Uint8 channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.f, 1.f) * 255.f)); }
-
-SurfacePtr newSurface(int w, int h) {
-    SurfacePtr s(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (s) SDL_FillRect(s.get(), nullptr, 0);
-    return s;
-}
-
-SurfacePtr toArgb(SDL_Surface* s) { return SurfacePtr(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)); }
 
 // An object's rectangle in screen pixels, origin top-left. Edges are rounded rather
 // than the size, so that rectangles that touch in layout still touch on screen. Layout
@@ -83,122 +67,10 @@ std::optional<SDL_Rect> intersect(const SDL_Rect& a, const SDL_Rect& b) {
 struct SdlPaintResources::Impl {
 public:
     Impl(const AssetCatalog& assets, Log& log, const std::string& fontPath)
-        : assets_(assets), log_(log), regular_(fontPath.empty() ? kDefaultFont : fontPath),
+        : sprites(assets, log), log_(log), regular_(fontPath.empty() ? kDefaultFont : fontPath),
           bold_(fontPath.empty() ? kDefaultBoldFont : fontPath) {}
 
     Log& log() { return log_; }
-
-    struct Sprite {
-        std::filesystem::path path;
-        bool svg = false;
-        int width = 0, height = 0;  // as drawn at its own size
-        SurfacePtr picture;         // PNG only: the whole picture, to scale from
-        uint64_t contentHash = 0, contentBytes = 0;  // SVG: its content as last read
-    };
-
-    // The sprite named NAME, or null (reported once) when it is missing or unreadable.
-    Sprite* sprite(const std::string& name) {
-        auto found = sprites_.find(name);
-        if (found != sprites_.end()) return found->second.get();
-        std::unique_ptr<Sprite> sprite;
-        auto path = assets_.spritePath(name);
-        if (path && path->extension() == ".svg") {
-            if (auto size = svgSizeFromTag(*path)) {
-                sprite = std::make_unique<Sprite>();
-                sprite->path = *path;
-                sprite->svg = true;
-                std::tie(sprite->width, sprite->height) = *size;
-                return sprites_.emplace(name, std::move(sprite)).first->second.get();
-            }
-        }
-        if (path) {
-            SurfacePtr natural(IMG_Load(path->string().c_str()));
-            if (natural && natural->w > 0 && natural->h > 0) {
-                sprite = std::make_unique<Sprite>();
-                sprite->path = *path;
-                sprite->svg = path->extension() == ".svg";
-                sprite->width = natural->w;
-                sprite->height = natural->h;
-                if (!sprite->svg) sprite->picture = toArgb(natural.get());
-            } else {
-                log_.error("draw: sprite \"" + name + "\" cannot be read (" + IMG_GetError() + "); drawn as nothing");
-            }
-        } else {
-            log_.error("draw: sprite \"" + name + "\" is not among the assets; drawn as nothing");
-        }
-        return sprites_.emplace(name, std::move(sprite)).first->second.get();
-    }
-
-    // SPRITE rasterised to exactly W x H pixels. The picture may lie in memory that the
-    // next call reuses: make it a texture first.
-    SurfacePtr rasterise(Sprite& sprite, int w, int h) {
-        SurfacePtr own;
-        SDL_Surface* source = sprite.picture.get();
-        if (sprite.svg) {
-            // The file is hashed once a run; what is drawn from it is hashed as it is read,
-            // so that an entry always holds what its key names.
-            if (sprite.contentBytes > 0 && readCached(RasterKey{sprite.contentHash, sprite.contentBytes, w, h}))
-                return takeCached(w, h);
-            const std::optional<std::string> content = readWholeFile(sprite.path);
-            if (!content) return {};
-            const RasterKey key{rasterHash(*content), content->size(), w, h};
-            if (key.contentHash != sprite.contentHash || key.contentBytes != sprite.contentBytes) {
-                sprite.contentHash = key.contentHash;
-                sprite.contentBytes = key.contentBytes;
-                if (readCached(key)) return takeCached(w, h);
-            }
-            // A picture shown in other proportions than its own is drawn stretched to the box
-            // itself, sharper and cheaper than drawn larger and squeezed. Where its tag cannot
-            // be made to stretch, the rasteriser keeps the proportions: it is asked for a size
-            // that covers the box, and the other side is squeezed to fit.
-            const double k = std::max(double(w) / sprite.width, double(h) / sprite.height);
-            const int rw = std::max(1, static_cast<int>(std::ceil(sprite.width * k - 1e-6)));
-            const int rh = std::max(1, static_cast<int>(std::ceil(sprite.height * k - 1e-6)));
-            const std::optional<std::string> stretched =
-                rw != w || rh != h ? svgStretchedTo(*content, w, h) : std::nullopt;
-            const std::string& text = stretched ? *stretched : *content;
-            SDL_RWops* file = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-            if (!file) return {};
-            SurfacePtr raw(IMG_LoadSizedSVG_RW(file, stretched ? w : rw, stretched ? h : rh));
-            SDL_RWclose(file);
-            if (!raw) return {};
-            own = toArgb(raw.get());
-            if (own && (own->w != w || own->h != h)) {
-                SurfacePtr out = newSurface(w, h);
-                if (!out || SDL_SoftStretchLinear(own.get(), nullptr, out.get(), nullptr) != 0) return {};
-                own = std::move(out);
-            }
-            if (own && raster_ && own->pitch == w * 4)
-                raster_->put(key, own->pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-            return own;
-        }
-        if (!source) return {};
-        SurfacePtr out = newSurface(w, h);
-        if (!out || SDL_SoftStretchLinear(source, nullptr, out.get(), nullptr) != 0) return {};
-        return out;
-    }
-
-    // Reads KEY's picture from the raster cache into the kept pixels (or, too large for
-    // them, into pixels of its own) for takeCached.
-    bool readCached(const RasterKey& key) {
-        if (!raster_) return false;
-        const size_t bytes = static_cast<size_t>(key.width) * static_cast<size_t>(key.height) * 4;
-        std::vector<unsigned char>& pixels = bytes <= kScratchBytes ? scratch_ : large_;
-        if (pixels.size() < bytes) pixels.resize(bytes);
-        const bool read = raster_->read(key, pixels.data(), bytes);
-        if (!read) large_ = {};
-        return read;
-    }
-    // What readCached read, as a picture: the kept pixels are copied by the texture made
-    // from it right away, before the next picture is read into them.
-    SurfacePtr takeCached(int w, int h) {
-        if (large_.empty())
-            return SurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(scratch_.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888));
-        SurfacePtr copy(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (copy && copy->pitch == w * 4) std::memcpy(copy->pixels, large_.data(), large_.size());
-        large_ = {};
-        return copy;
-    }
 
     // The UI font at PIXELS size, or null (reported once) when the font file cannot be opened.
     TTF_Font* font(int pixels, bool bold) {
@@ -218,23 +90,13 @@ public:
 
     void closeFonts() { fonts_.clear(); }
 
-    void useRasterCache(std::unique_ptr<RasterCache> cache) { raster_ = std::move(cache); }
-    void keepPictures(const std::function<bool()>& timeLeft) {
-        if (raster_) raster_->writePending(timeLeft);
-    }
-
-    void forgetSpriteFiles() { sprites_.clear(); }
+    SdlSpriteRaster sprites;
 
 private:
-    const AssetCatalog& assets_;
     Log& log_;
     std::string regular_, bold_;
-    std::map<std::string, std::unique_ptr<Sprite>> sprites_;
     std::map<std::pair<int, bool>, FontPtr> fonts_;
     std::set<std::string> badFonts_;
-    std::unique_ptr<RasterCache> raster_;
-    std::vector<unsigned char> scratch_;  // pixels read from the raster cache, up to kScratchBytes
-    std::vector<unsigned char> large_;    // a larger picture's, only until it is a texture
 };
 
 // Draws the engine's scenes with one renderer and keeps that renderer's textures.
@@ -277,7 +139,7 @@ private:
         long frame = 0;
     };
     using SpriteKey = std::tuple<std::string, int, int>;
-    using TextKey = std::tuple<std::string, int, bool, Uint32, int, Align>;
+    using TextKey = std::tuple<std::string, int, bool, Uint32, int, Align, float>;
 
     template <class Key>
     void dropUnused(std::map<Key, Cached>& cache) {
@@ -322,7 +184,7 @@ private:
             SDL_RenderFillRect(renderer_, &box);
             return;
         }
-        SdlPaintResources::Impl::Sprite* sprite = resources_.sprite(image.sprite.name);
+        SdlSpriteRaster::Sprite* sprite = resources_.sprites.sprite(image.sprite.name);
         if (!sprite) return;
         SDL_Rect dst = box;
         if (image.preserveAspect) {
@@ -351,9 +213,9 @@ private:
         SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
     }
 
-    void makeTexture(Cached& cached, const SpriteKey& key, SdlPaintResources::Impl::Sprite& sprite) {
+    void makeTexture(Cached& cached, const SpriteKey& key, SdlSpriteRaster::Sprite& sprite) {
         const auto& [name, w, h] = key;
-        if (SurfacePtr picture = resources_.rasterise(sprite, w, h)) {
+        if (SdlSurfacePtr picture = resources_.sprites.rasterise(sprite, w, h)) {
             cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
             if (cached.texture) {
                 SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
@@ -383,7 +245,7 @@ private:
         const int pixels = std::clamp(static_cast<int>(std::lround(text.size * scale)), 1, 2000);
         const Uint32 rgb = Uint32(channel(text.color.r)) << 16 | Uint32(channel(text.color.g)) << 8 |
                            Uint32(channel(text.color.b));
-        Cached& cached = texts_[TextKey{text.value, pixels, text.bold, rgb, box.w, text.align}];
+        Cached& cached = texts_[TextKey{text.value, pixels, text.bold, rgb, box.w, text.align, text.lineSpacing}];
         if (cached.frame == 0) renderText(cached, text, pixels, box.w);
         cached.frame = frame_;
         if (!cached.texture) return;
@@ -404,20 +266,21 @@ private:
             return w;
         };
         const SDL_Color color{channel(text.color.r), channel(text.color.g), channel(text.color.b), 255};
-        std::vector<SurfacePtr> lines;
+        std::vector<SdlSurfacePtr> lines;
         int width = 0;
-        for (const std::string& line : wrapText(text.value, boxWidth, measure)) {
+        for (const std::string& line : wrapText(text.value, boxWidth, measure, writtenIn(text.value))) {
             lines.emplace_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), color));
             if (lines.back()) width = std::max(width, lines.back()->w);
         }
         // A line's picture can reach a pixel below the next line's top (low marks like
-        // "_" do): the block is as tall as the lowest ink, not just lines times skip.
-        const int skip = TTF_FontLineSkip(font);
-        int height = skip * static_cast<int>(lines.size());
+        // "_" do): the block is as tall as the lowest ink, not just the lines' pitches.
+        const int lineSkip = TTF_FontLineSkip(font);
+        const int skip = linePitch(lineSkip, pixels, text.lineSpacing);
+        int height = lines.empty() ? 0 : skip * static_cast<int>(lines.size() - 1) + lineSkip;
         for (size_t i = 0; i < lines.size(); ++i)
             if (lines[i]) height = std::max(height, static_cast<int>(i) * skip + lines[i]->h);
         if (width <= 0 || height <= 0) return;
-        SurfacePtr block = newSurface(width, height);
+        SdlSurfacePtr block = newArgbSurface(width, height);
         if (!block) return;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (!lines[i]) continue;
@@ -438,7 +301,7 @@ private:
     SdlPaintResources::Impl& resources_;
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;
-    std::vector<std::pair<SpriteKey, SdlPaintResources::Impl::Sprite*>> ahead_;
+    std::vector<std::pair<SpriteKey, SdlSpriteRaster::Sprite*>> ahead_;
     std::set<std::string> failed_;
     struct Pending {
         const Object* object;
@@ -452,9 +315,11 @@ SdlPaintResources::SdlPaintResources(const AssetCatalog& assets, Log& log, const
     : impl_(std::make_unique<Impl>(assets, log, fontPath)) {}
 SdlPaintResources::~SdlPaintResources() = default;
 void SdlPaintResources::closeFonts() { impl_->closeFonts(); }
-void SdlPaintResources::forgetSpriteFiles() { impl_->forgetSpriteFiles(); }
-void SdlPaintResources::useRasterCache(std::unique_ptr<RasterCache> cache) { impl_->useRasterCache(std::move(cache)); }
-void SdlPaintResources::keepPictures(const std::function<bool()>& timeLeft) { impl_->keepPictures(timeLeft); }
+void SdlPaintResources::forgetSpriteFiles() { impl_->sprites.forgetFiles(); }
+void SdlPaintResources::useRasterCache(std::unique_ptr<RasterCache> cache) {
+    impl_->sprites.useRasterCache(std::move(cache));
+}
+void SdlPaintResources::keepPictures(const std::function<bool()>& timeLeft) { impl_->sprites.keepPictures(timeLeft); }
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlPaintResources& resources)
     : impl_(std::make_unique<Impl>(renderer, *resources.impl_)) {}

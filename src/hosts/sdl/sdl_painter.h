@@ -1,22 +1,18 @@
 #pragma once
 // The scene painter over an SDL_Renderer: it draws the engine's scenes, keeps each
-// sprite rasterised at the size it is drawn and each text as a picture, and knows
-// nothing of windows, so that every host that has a renderer (a window's, a browser
-// canvas's, a software one for screenshots) paints the same way. SDL itself stays in
-// the .cpp files.
+// sprite's picture at the size it is drawn (rasterised by sdl_sprite_raster.h) and each
+// text as a texture, and knows nothing of windows, so that every host that has a
+// renderer (a window's, a browser canvas's, a software one for screenshots) paints the
+// same way. SDL itself stays in the .cpp files.
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
 #include "engine/services.h"
-#include "hosts/sdl/sdl_text_layout.h"
 #include "raster/raster_cache.h"
 #include "scenefile/assets.h"
 
@@ -106,16 +102,5 @@ struct PixelImage {
     Rgba at(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
 };
 bool readPng(const std::string& path, PixelImage& image, std::string& error);
-
-// An SVG's own size as the painter learns it, from its <svg> tag alone (nothing for
-// forms it does not follow), and as SDL_image gives it by drawing the picture.
-// The two must agree for every sprite we ship, or pictures would be drawn at the wrong size.
-std::optional<std::pair<int, int>> svgSizeFromTag(const std::filesystem::path& file);
-std::optional<std::pair<int, int>> svgSizeDrawn(const std::filesystem::path& file);
-// The SVG text CONTENT with its <svg> tag made to draw exactly WIDTH x HEIGHT, the
-// drawing stretched from its viewBox to fill it (preserveAspectRatio="none"), so that a
-// stretched sprite is rasterised at the size it shows instead of drawn with its own
-// proportions and squeezed. Nothing when the tag has no viewBox or a form we do not follow.
-std::optional<std::string> svgStretchedTo(std::string_view content, int width, int height);
 
 }  // namespace wr

@@ -1,11 +1,10 @@
 // The browser host: the game in a page, compiled to WebAssembly.
 //
-// It shares the desktop host's SDL painter, text and sound (SDL draws into the page's
-// canvas) and brings what a page has instead of a desktop: the frame from the
+// It plays the same session as the desktop over the same SDL host (SDL draws into the
+// page's canvas) and brings what a page has instead of a desktop: the frame from the
 // browser's animation frames, the progress in localStorage, links in a new tab, the
 // browser's share sheet or clipboard, a tab in the background as the app in the
 // background, and window.witchroom.run(line) for the same scripts as `--script -`.
-// The page (web/index.html) passes the address's ?save=, ?ads= and ?scene= as options.
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -14,24 +13,19 @@
 #include <array>
 #include <cstdlib>
 #include <iostream>
-#include <memory>
-#include <sstream>
 #include <utility>
 
 #include "app/options.h"
+#include "app/session.h"
 #include "base/json.h"
 #include "base/utc_text.h"
 #include "engine/engine.h"
-#include "game/components.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/web/web_app.h"
 #include "hosts/web/web_raster_storage.h"
 #include "hosts/web/web_store.h"
-#include "qa/ad_commands.h"
 #include "qa/script.h"
 #include "scenefile/assets.h"
-#include "scenefile/scene_loader.h"
-#include "sim/ad_overlay.h"
-#include "sim/sim_ads.h"
 
 // The page's side of each service. Every call is wrapped so that a refusal of the
 // browser (storage switched off, a blocked pop-up) comes back as an answer, never as
@@ -74,6 +68,15 @@ EM_JS(void, wr_js_share, (const char* text, const char* picture, const char* typ
 EM_JS(void, wr_js_ready, (), {
     if (Module.wrReady) Module.wrReady();
 });
+// The save's state, for the page to tell the player (WebStoreEvent's order).
+EM_JS(void, wr_js_store_event, (int event), {
+    if (Module.wrStore) Module.wrStore(['stored', 'unsaved', 'conflict'][event]);
+});
+// The scene on screen: the page offers a new version only on the title and keeps the
+// browser's back button from leaving a game.
+EM_JS(void, wr_js_scene, (const char* name), {
+    if (Module.wrScene) Module.wrScene(UTF8ToString(name));
+});
 EM_JS(void, wr_js_failed, (const char* text), {
     if (Module.wrFailed) Module.wrFailed(UTF8ToString(text));
 });
@@ -97,9 +100,7 @@ namespace wr {
 
 namespace {
 
-constexpr double kScriptFrame = 1.0 / 60.0;  // scripts run on the same virtual clock as headless
-constexpr double kLongestFrame = 0.1;        // a tab that stalled does not make the clock jump
-constexpr double kSpareTimeEnds = 0.008;     // spare work stops this far into a 60 Hz frame
+constexpr double kSpareTimeEnds = 0.008;  // spare work stops this far into a 60 Hz frame
 constexpr const char* kAssets = "/assets";
 
 class LocalStorage : public KeyValueStorage {
@@ -179,41 +180,57 @@ public:
     }
 };
 
-// The player's settings (the sound switch), in localStorage beside the saves.
+// The player's settings (the sound switch, the language chosen in the menu), in
+// localStorage beside the saves.
 class PageSettings : public Settings {
 public:
     PageSettings(KeyValueStorage& storage, Log& log) : storage_(storage), log_(log) {
         std::optional<std::string> value;
         std::string why;
         if (storage_.get(kKey, value, why) && value) sound_ = *value != "sound=off";
+        value.reset();
+        if (storage_.get(kLanguageKey, value, why) && value) language_ = languageFromCode(*value);
+    }
+    std::optional<Language> language() const override { return language_; }
+    bool setLanguage(Language language) override {
+        language_ = language;
+        std::string why;
+        if (storage_.set(kLanguageKey, languageCode(language), why)) return true;
+        log_.error("settings: cannot keep the language in the browser's storage (" + why + ")");
+        return false;
     }
     bool soundOn() const override { return sound_; }
-    void setSoundOn(bool on) override {
+    bool setSoundOn(bool on) override {
         sound_ = on;
         std::string why;
-        if (!storage_.set(kKey, on ? "sound=on" : "sound=off", why))
-            log_.error("settings: cannot keep the sound switch in the browser's storage (" + why + ")");
+        if (storage_.set(kKey, on ? "sound=on" : "sound=off", why)) return true;
+        log_.error("settings: cannot keep the sound switch in the browser's storage (" + why + ")");
+        return false;
     }
 
 private:
     static constexpr const char* kKey = "witchroom.settings";
+    static constexpr const char* kLanguageKey = "witchroom.language";
     KeyValueStorage& storage_;
     Log& log_;
     bool sound_ = true;
+    std::optional<Language> language_;
 };
 
 std::string dateStamp() { return utcText("%Y%m%d-%H%M%S"); }
 
-class WebApp : public ScriptHost {
+// The page around a session: the canvas, the browser's services, the page's animation
+// frames and its calls.
+class WebApp : public SessionHost {
 public:
     WebApp(Options options, const Registry& registry) : options_(std::move(options)), registry_(registry) {}
 
     bool start(std::string& error) {
         catalog_ = AssetCatalog::scan(kAssets);
-        loader_ = std::make_unique<SceneLoader>(registry_, catalog_);
         analytics_ = std::make_unique<PageAnalytics>(log_);
         system_.setNetworkOverride(options_.network);
-        if (!parseSimAdSettings(options_.ads, adSettings_, error)) return false;
+        Session::Setup setup;
+        if (!parseSimAdSettings(options_.ads, setup.ads, error)) return false;
         HostOptions hostOptions;
         double cssWidth = 0, cssHeight = 0;
         emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
@@ -224,33 +241,36 @@ public:
         if (options_.rasterCache) host_->useRasterStorage(std::make_unique<PageRasterStorage>());
         // The first scene fits its bars as it is built: the insets must be known before.
         wr_js_safe_insets(insets_.data());
-        return boot(options_.scene, error);
+        setup.lent.log = &log_;
+        setup.lent.analytics = analytics_.get();
+        setup.lent.system = &system_;
+        setup.lent.share = &share_;
+        setup.lent.audio = &host_->audio();
+        setup.mute = options_.mute;
+        setup.language = options_.language;
+        session_ = std::make_unique<Session>(registry_, catalog_, *this, std::move(setup));
+        return session_->boot(options_.scene, error);
     }
 
     // One animation frame of the page.
     void animationFrame() {
-        for (const HostEvent& e : host_->poll()) {
-            switch (e.kind) {
-                case HostEventKind::Tap: tap(e.x, e.y); break;
-                case HostEventKind::PointerUp: engine_->pointerUp(); break;
-                case HostEventKind::PointerMove: engine_->pointerMoved(e.x, e.y); break;
-                case HostEventKind::Key: engine_->queueKey(e.key); break;
-                case HostEventKind::Resized: applyScreen(); break;
-                // The page's visibility, not SDL's window, says whether the tab is behind another.
-                case HostEventKind::Background:
-                case HostEventKind::Foreground:
-                case HostEventKind::Quit: break;
-            }
+        // The page's visibility, not SDL's window, says whether the tab is behind another.
+        for (const HostEvent& e : host_->poll())
+            if (!sendInput(*session_, e) && e.kind == HostEventKind::Resized) applyScreen();
+        const double started = wr_js_now();
+        session_->play();
+        watchForFailure();
+        reportScene();
+        // The first scene's first frame is on the canvas (the title's, unless ?scene= says otherwise).
+        if (!announced_) {
+            announced_ = true;
+            wr_js_ready();
         }
-        const double now = wr_js_now();
-        const double dt = std::clamp(now - lastTime_, 0.0, kLongestFrame);
-        lastTime_ = now;
-        step(dt, true);
         // The game's own work in this frame, for ./bench: the browser's wait for vsync is not in it.
-        longestFrame_ = std::max(longestFrame_, wr_js_now() - now);
+        longestFrame_ = std::max(longestFrame_, wr_js_now() - started);
         // What is left of the frame goes to the pictures out of sight and the raster cache,
         // as the desktop's wait for the next frame does.
-        host_->useSpareTime([now] { return wr_js_now() - now < kSpareTimeEnds; });
+        host_->useSpareTime([started] { return wr_js_now() - started < kSpareTimeEnds; });
     }
 
     // The longest animation frame's work since the last call, in milliseconds.
@@ -260,10 +280,35 @@ public:
         if (background == background_) return;
         background_ = background;
         if (background)
-            engine_->goToBackground();
+            session_->engine().goToBackground();
         else
-            engine_->returnFromBackground();
+            session_->engine().returnFromBackground();
     }
+
+    // Another tab took the save: this one writes nothing more (the page covers it).
+    void giveUp() {
+        writer_ = false;
+        if (store_) store_->setLive(false);
+    }
+
+    // The save taken back from another tab, whose steps this tab's scene does not show:
+    // the game starts again from the stored value, in the game scene if it was there.
+    void takeOver() {
+        writer_ = true;
+        const std::string scene = session_->engine().sceneName() == "GameScene" ? "GameScene" : "TitleScene";
+        std::string error;
+        session_->shutDown();
+        store_ = nullptr;
+        if (!session_->boot(scene, error)) log_.error(error);
+    }
+
+    // The page shown again: a step that a full storage refused is tried once more.
+    void saveNow() {
+        if (store_) store_->save();
+    }
+
+    // The browser's back button, as a phone's.
+    void back() { session_->engine().back(); }
 
     void setSafeInsets(double left, double top, double right, double bottom) {
         insets_ = {left, top, right, bottom};
@@ -271,63 +316,32 @@ public:
     }
 
     std::string run(const std::string& line) {
-        if (!runner_) makeRunner();
         std::vector<std::string> words;
         std::string why;
         if (!splitScriptLine(line, words, why)) return "error: " + why;
         if (words.empty()) return "ok";
         system_.opens = false;
-        ScriptRunner::Result r = runner_->execute(words);
+        ScriptRunner::Result r = session_->scriptRunner().execute(words);
         system_.opens = true;
-        lastTime_ = wr_js_now();  // the script's frames ran on their own clock
+        session_->playFromNow();
+        // A command may have changed the scene without a frame (load): the page hears of it now.
+        reportScene();
         if (r.status == ScriptRunner::Status::Ok) return r.output.empty() ? "ok" : r.output;
         return (r.status == ScriptRunner::Status::Failed ? "failed: " : "error: ") + r.message;
     }
 
-    // ScriptHost
-    Engine& engine() override { return *engine_; }
-    // A script's frames are not drawn: the next animation frame shows where they got to.
-    void frame() override { step(kScriptFrame, false); }
-    double clock() override { return hostTime_; }
-    void tap(float x, float y) override {
-        if (!overlay_->tap(x, y)) engine_->pointerDown(x, y);
+    // SessionHost
+    std::unique_ptr<ProgressStore> openStore() override {
+        auto store = WebStore::open(storage_, options_.save, log_, dateStamp);
+        store->onEvent([](WebStoreEvent event) { wr_js_store_event(static_cast<int>(event)); });
+        store->setLive(writer_);
+        store_ = store.get();
+        return store;
     }
-    void restart() override {
-        std::string error;
-        shutDown();
-        if (!boot("TitleScene", error)) log_.error(error);
-    }
-    bool screenshot(const std::string& path, std::string& error) override {
-        return host_->screenshot(*engine_, path, error);
-    }
-
-private:
-    // The order of every frame, as on the desktop: the host's clock, the network's events
-    // up to it, the game (asleep in the background), the network's objects on screen.
-    void step(double dt, bool draw) {
-        hostTime_ += dt;
-        ads_->tick();
-        engine_->frame(dt);
-        overlay_->sync();
-        if (draw) host_->present(*engine_);
-        if (!engine_->loadErrors().empty() && !failed_) {
-            failed_ = true;
-            std::string all;
-            for (auto& e : engine_->loadErrors()) all += e + "\n";
-            log_.error(all);
-            wr_js_failed(all.c_str());
-        }
-        // The first scene's first frame is on the canvas (the title's, unless ?scene= says otherwise).
-        if (!announced_ && draw) {
-            announced_ = true;
-            wr_js_ready();
-        }
-    }
-
+    std::unique_ptr<Settings> openSettings() override { return std::make_unique<PageSettings>(storage_, log_); }
     // The canvas's pixels and the page's safe-area insets (CSS pixels) as the game's screen.
-    void applyScreen() {
-        if (!engine_) return;
-        ScreenInfo screen = engine_->screen();
+    ScreenInfo screen() const override {
+        ScreenInfo screen;
         screen.width = host_->width();
         screen.height = host_->height();
         const double ratio = emscripten_get_device_pixel_ratio();
@@ -336,91 +350,87 @@ private:
         screen.safeArea = Rect{left, bottom, std::max(1.f, float(screen.width) - left - right),
                                std::max(1.f, float(screen.height) - top - bottom)};
         if (options_.safeArea) screen.safeArea = *options_.safeArea;
-        engine_->setScreen(screen);
+        return screen;
+    }
+    std::vector<std::string> deviceLocales() const override { return preferredLocales(); }
+    double now() const override { return wr_js_now(); }
+    void present(Engine& engine) override { host_->present(engine); }
+    // A script's frames are not drawn: the next animation frame shows where they got to.
+    void scriptFrame() override {
+        session_->step(Session::kScriptFrame);
+        watchForFailure();
+        reportScene();
+    }
+    bool screenshot(Engine& engine, const std::string& path, std::string& error) override {
+        return host_->screenshot(engine, path, error);
+    }
+    void restartFailed(const std::string& errors) override { log_.error(errors); }
+
+private:
+    // A scene the game went on to load could not be: the page says so, once.
+    void watchForFailure() {
+        const std::vector<std::string>& errors = session_->engine().loadErrors();
+        if (errors.empty() || failed_) return;
+        failed_ = true;
+        const std::string all = errorLines(errors);
+        log_.error(all);
+        wr_js_failed(all.c_str());
     }
 
-    void shutDown() {
-        overlay_.reset();
-        engine_.reset();
-        ads_.reset();
-        store_.reset();
-        settings_.reset();
+    void reportScene() {
+        if (session_->engine().sceneName() == sceneShown_) return;
+        sceneShown_ = session_->engine().sceneName();
+        wr_js_scene(sceneShown_.c_str());
     }
 
-    bool boot(const std::string& scene, std::string& error) {
-        registry_.appStarted();
-        // The network is another app: its clock runs on while the game sleeps in the background.
-        ads_ = std::make_unique<SimAdNetwork>(mainThread_, adSettings_, [this] { return hostTime_; });
-        ads_->reachable = [this] { return system_.networkReachable(); };
-        store_ = WebStore::open(storage_, options_.save, log_, dateStamp);
-        settings_ = std::make_unique<PageSettings>(storage_, log_);
-        host_->audio().setMuted(options_.mute || !settings_->soundOn());
-        Services services;
-        services.log = &log_;
-        services.store = store_.get();
-        services.analytics = analytics_.get();
-        services.system = &system_;
-        services.share = &share_;
-        services.audio = &host_->audio();
-        services.sprites = &catalog_;
-        services.mainThread = &mainThread_;
-        services.ads = ads_.get();
-        services.settings = settings_.get();
-        engine_ = std::make_unique<Engine>(registry_, services);
-        overlay_ = std::make_unique<AdOverlay>(*engine_, *ads_);
-        applyScreen();
-        engine_->setSceneFactory([this](const std::string& name, std::vector<std::string>& errors) {
-            return loader_->load(name, errors);
-        });
-        std::vector<std::string> errors;
-        if (!engine_->loadSceneNow(scene, errors)) {
-            error.clear();
-            for (auto& e : errors) error += e + "\n";
-            if (error.empty()) error = "cannot load scene " + scene;
-            return false;
-        }
-        lastTime_ = wr_js_now();
-        return true;
-    }
-
-    void makeRunner() {
-        runner_ = std::make_unique<ScriptRunner>(*this);
-        addAdScriptCommands(*runner_, *this, *ads_);
+    void applyScreen() {
+        if (session_) session_->engine().setScreen(screen());
     }
 
     Options options_;
     const Registry& registry_;
     AssetCatalog catalog_;
-    std::unique_ptr<SceneLoader> loader_;
     PageLog log_;
     std::unique_ptr<PageAnalytics> analytics_;
     PageSystem system_;
     PageShare share_;
     LocalStorage storage_;
     std::unique_ptr<SdlHost> host_;
-    std::unique_ptr<WebStore> store_;
-    std::unique_ptr<PageSettings> settings_;
-    MainThreadQueue mainThread_;
-    SimAdSettings adSettings_;
-    std::unique_ptr<SimAdNetwork> ads_;
-    std::unique_ptr<Engine> engine_;
-    std::unique_ptr<AdOverlay> overlay_;
-    std::unique_ptr<ScriptRunner> runner_;
+    std::unique_ptr<Session> session_;
+    WebStore* store_ = nullptr;  // the session's, from its last boot
+    std::string sceneShown_;
+    bool writer_ = true;  // this tab holds the save (see giveUp)
     std::array<double, 4> insets_{0, 0, 0, 0};
-    double lastTime_ = 0;
     double longestFrame_ = 0;
-    double hostTime_ = 0;
     bool background_ = false;
     bool announced_ = false;
     bool failed_ = false;
 };
 
-Registry* gRegistry = nullptr;
 WebApp* gApp = nullptr;
 
 void animationFrame(void* app) { static_cast<WebApp*>(app)->animationFrame(); }
 
 }  // namespace
+
+int startInPage(const std::vector<std::string>& args, const Registry& registry) {
+    Options options;
+    std::string error;
+    if (!parseOptions(args, options, error)) {
+        wr_js_failed(("witchroom: " + error).c_str());
+        return 2;
+    }
+    auto* app = new WebApp(options, registry);
+    if (!app->start(error)) {
+        std::cerr << error << "\n";
+        wr_js_failed(error.c_str());
+        return 2;
+    }
+    gApp = app;
+    // Frames come from the browser's animation frames; main returns and the page lives on.
+    emscripten_set_main_loop_arg(animationFrame, app, 0, 0);
+    return 0;
+}
 
 }  // namespace wr
 
@@ -443,26 +453,21 @@ EMSCRIPTEN_KEEPALIVE void wr_set_safe_insets(double left, double top, double rig
     if (wr::gApp) wr::gApp->setSafeInsets(left, top, right, bottom);
 }
 
-}  // extern "C"
-
-int main(int argc, char** argv) {
-    wr::Options options;
-    std::string error;
-    if (!wr::parseOptions(std::vector<std::string>(argv + 1, argv + argc), options, error)) {
-        wr_js_failed(("witchroom: " + error).c_str());
-        return 2;
-    }
-    wr::gRegistry = new wr::Registry;
-    wr::registerGameComponents(*wr::gRegistry);
-    wr::registerAdOverlay(*wr::gRegistry);
-    auto* app = new wr::WebApp(options, *wr::gRegistry);
-    if (!app->start(error)) {
-        std::cerr << error << "\n";
-        wr_js_failed(error.c_str());
-        return 2;
-    }
-    wr::gApp = app;
-    // Frames come from the browser's animation frames; main returns and the page lives on.
-    emscripten_set_main_loop_arg(wr::animationFrame, app, 0, 0);
-    return 0;
+// 0: another tab took the save; 1: this tab takes it back.
+EMSCRIPTEN_KEEPALIVE void wr_set_writer(int writer) {
+    if (!wr::gApp) return;
+    if (writer)
+        wr::gApp->takeOver();
+    else
+        wr::gApp->giveUp();
 }
+
+EMSCRIPTEN_KEEPALIVE void wr_save_now() {
+    if (wr::gApp) wr::gApp->saveNow();
+}
+
+EMSCRIPTEN_KEEPALIVE void wr_back() {
+    if (wr::gApp) wr::gApp->back();
+}
+
+}  // extern "C"

@@ -245,8 +245,9 @@ bool wholeNumber(const std::string& text, long long& out) {
 
 }  // namespace
 
-std::string encodeWebSave(const std::map<std::string, int32_t>& values) {
-    std::string out = "{\"format\":" + std::to_string(kWebStoreFormat) + ",\"values\":{";
+std::string encodeWebSave(const std::map<std::string, int32_t>& values, long long revision) {
+    std::string out = "{\"format\":" + std::to_string(kWebStoreFormat) + ",\"revision\":" + std::to_string(revision) +
+                      ",\"values\":{";
     bool first = true;
     for (const auto& [key, value] : values) {
         if (!first) out += ',';
@@ -260,9 +261,10 @@ std::string encodeWebSave(const std::map<std::string, int32_t>& values) {
 }
 
 WebSaveRead decodeWebSave(const std::string& text, std::map<std::string, int32_t>& values, int& format,
-                          std::string& why) {
+                          std::string& why, long long* revision) {
     values.clear();
     format = 0;
+    if (revision) *revision = 0;
     Reader reader(text);
     Reader::Value root;
     if (!reader.document(root, why)) return WebSaveRead::Damaged;
@@ -271,9 +273,11 @@ WebSaveRead decodeWebSave(const std::string& text, std::map<std::string, int32_t
         return WebSaveRead::Damaged;
     }
     const Reader::Value* formatValue = nullptr;
+    const Reader::Value* revisionValue = nullptr;
     const Reader::Value* valuesValue = nullptr;
     for (const auto& [name, member] : root.members) {
         if (name == "format") formatValue = &member;
+        if (name == "revision") revisionValue = &member;
         if (name == "values") valuesValue = &member;
     }
     long long number = 0;
@@ -285,11 +289,21 @@ WebSaveRead decodeWebSave(const std::string& text, std::map<std::string, int32_t
     format = static_cast<int>(number);
     // A later version may keep its values in another shape: we judge none of it.
     if (format > kWebStoreFormat) return WebSaveRead::Newer;
+    // Format 1 was written before the revision.
+    const bool revised = format >= 2;
     for (const auto& [name, member] : root.members) {
-        if (name != "format" && name != "values") {
+        if (name != "format" && name != "values" && !(revised && name == "revision")) {
             why = "unknown field \"" + name + "\"";
             return WebSaveRead::Damaged;
         }
+    }
+    if (revised) {
+        if (!revisionValue || revisionValue->kind != Reader::Value::Kind::Number ||
+            !wholeNumber(revisionValue->text, number) || number < 0) {
+            why = "no revision";
+            return WebSaveRead::Damaged;
+        }
+        if (revision) *revision = number;
     }
     if (!valuesValue || valuesValue->kind != Reader::Value::Kind::Object) {
         why = "no values";
@@ -311,47 +325,55 @@ std::string WebStore::storageKey(const std::string& name) {
     return "witchroom.save." + (name.empty() ? std::string("default") : name);
 }
 
-WebStore::WebStore(KeyValueStorage& storage, std::string key, Log& log)
-    : storage_(storage), key_(std::move(key)), log_(log) {}
+WebStore::WebStore(KeyValueStorage& storage, std::string key, Log& log, Clock stamp)
+    : storage_(storage), key_(std::move(key)), log_(log), stamp_(std::move(stamp)) {}
 
 std::unique_ptr<WebStore> WebStore::open(KeyValueStorage& storage, const std::string& saveName, Log& log,
                                          Clock stamp) {
-    std::unique_ptr<WebStore> store(new WebStore(storage, storageKey(saveName), log));
-    const std::string& key = store->key_;
+    std::unique_ptr<WebStore> store(new WebStore(storage, storageKey(saveName), log, std::move(stamp)));
     std::optional<std::string> text;
     std::string why;
-    if (!storage.get(key, text, why)) {
+    if (!storage.get(store->key_, text, why)) {
         store->writable_ = false;
         log.error("progress store: the browser's storage cannot be used (" + why +
                   "); playing from memory, nothing will be kept");
         return store;
     }
-    if (!text) return store;  // a first visit
+    store->adopt(text);
+    return store;
+}
+
+void WebStore::adopt(const std::optional<std::string>& text) {
+    values_.clear();
+    revision_ = 0;
+    read_ = text;
+    if (!text) return;  // a first visit
     int format = 0;
-    switch (decodeWebSave(*text, store->values_, format, why)) {
+    std::string why;
+    switch (decodeWebSave(*text, values_, format, why, &revision_)) {
         case WebSaveRead::Ok: break;
         case WebSaveRead::Newer:
-            store->writable_ = false;
-            log.error("progress store: " + key + " was written by a newer version (format " + std::to_string(format) +
-                      "); left as it is, playing from memory");
+            writable_ = false;
+            log_.error("progress store: " + key_ + " was written by a newer version (format " + std::to_string(format) +
+                       "); left as it is, playing from memory");
             break;
         case WebSaveRead::Damaged: {
-            const std::string aside = key + ".damaged-" + (stamp ? stamp() : std::string("unknown"));
+            const std::string aside = key_ + ".damaged-" + (stamp_ ? stamp_() : std::string("unknown"));
             std::string moveWhy;
-            if (!storage.set(aside, *text, moveWhy)) {
+            if (!storage_.set(aside, *text, moveWhy)) {
                 // Nothing the player had may be lost: without a copy the value stays where it is.
-                store->writable_ = false;
-                log.error("progress store: " + key + " is damaged (" + why + ") and cannot be set aside (" + moveWhy +
-                          "); left as it is, playing from memory");
+                writable_ = false;
+                log_.error("progress store: " + key_ + " is damaged (" + why + ") and cannot be set aside (" + moveWhy +
+                           "); left as it is, playing from memory");
                 break;
             }
-            storage.remove(key, moveWhy);
-            log.error("progress store: " + key + " is damaged (" + why + "); set it aside as " + aside +
-                      " and started a new one");
+            storage_.remove(key_, moveWhy);
+            read_.reset();
+            log_.error("progress store: " + key_ + " is damaged (" + why + "); set it aside as " + aside +
+                       " and started a new one");
             break;
         }
     }
-    return store;
 }
 
 int32_t WebStore::readInt(const std::string& key) const {
@@ -370,14 +392,39 @@ void WebStore::clearAll() {
 }
 
 void WebStore::save() {
-    if (!dirty_ || !writable_) return;
+    if (!dirty_ || !writable_ || !live_) return;
+    std::optional<std::string> stored;
     std::string why;
-    // The whole store in one write: the browser replaces the value at once or not at all.
-    if (!storage_.set(key_, encodeWebSave(values_), why)) {
-        log_.error("progress store: cannot save to " + key_ + " (" + why + "); keeping the changes in memory for the next save");
+    const bool reached = storage_.get(key_, stored, why);
+    if (reached && stored != read_) {
+        // Another tab wrote since this one read: its steps stay, this step is dropped.
+        log_.error("progress store: " + key_ + " was changed by another tab; wrote nothing and read it again");
+        dirty_ = false;
+        live_ = false;
+        adopt(stored);
+        tell(WebStoreEvent::Conflict);
         return;
     }
+    // The whole store in one write: the browser replaces the value at once or not at all.
+    const std::string text = encodeWebSave(values_, revision_ + 1);
+    if (!reached || !storage_.set(key_, text, why)) {
+        if (!refused_) {
+            log_.error("progress store: cannot save to " + key_ + " (" + why +
+                       "); keeping the changes in memory for the next save");
+            refused_ = true;
+            tell(WebStoreEvent::Unsaved);
+        }
+        return;
+    }
+    read_ = text;
+    ++revision_;
     dirty_ = false;
+    if (refused_) log_.info("progress store: saved to " + key_ + " again, with every change kept in memory");
+    if (refused_ || !stored_) {
+        stored_ = true;
+        refused_ = false;
+        tell(WebStoreEvent::Stored);
+    }
 }
 
 }  // namespace wr

@@ -94,7 +94,9 @@ struct ExploreReport {
     long states = 0;
     long actions = 0;
     double seconds = 0;
-    bool complete = true;  // false: stopped at the state limit
+    bool complete = true;   // false: stopped at one of its bounds
+    std::string stoppedAt;  // that bound: "the state limit", "the time bound", "the memory bound"
+    size_t peakBytes = 0;   // the most its states held at once
 
     struct Script {
         std::string reason;
@@ -120,8 +122,11 @@ struct ExploreReport {
     void print(std::ostream& out) const;
 };
 
+// The bounds stop the search with the report so far; the whole game is well within them.
 struct ExploreSettings {
     long maxStates = 1000000;
+    double maxSeconds = 600;
+    size_t maxBytes = size_t{2048} << 20;  // what the states keep, snapshots and all
     std::ostream* progress = nullptr;  // a line a second: states so far, per second
     std::string scriptOptions;         // the first line's options of every script written
 };

@@ -1,18 +1,11 @@
-// The size of an SVG sprite, read from its <svg> tag, and as SDL_image draws it.
-
-#include <SDL.h>
-#include <SDL_image.h>
+#include "hosts/sdl/svg_tag.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <memory>
 #include <sstream>
-#include <string_view>
-
-#include "hosts/sdl/sdl_painter.h"
 
 namespace wr {
 
@@ -30,13 +23,8 @@ std::optional<double> svgPixels(std::string_view text) {
     return value;
 }
 
-// Where attribute NAME stands in the tag TAG: from its name to just past its closing
-// quote, its value in between. Nothing when TAG does not name it; not `quoted` when it
-// does in a form we do not follow (a value without quotes, or without its closing one).
-struct SvgAttributeAt {
-    size_t begin = 0, valueBegin = 0, valueEnd = 0;
-    bool quoted = false;
-};
+}  // namespace
+
 std::optional<SvgAttributeAt> findSvgAttribute(std::string_view tag, std::string_view name) {
     const auto space = [&](size_t i) { return i < tag.size() && std::isspace(static_cast<unsigned char>(tag[i])); };
     for (size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
@@ -56,19 +44,16 @@ std::optional<SvgAttributeAt> findSvgAttribute(std::string_view tag, std::string
     return std::nullopt;
 }
 
-// The quoted value of attribute NAME in the tag TAG, or nothing.
 std::optional<std::string_view> svgAttribute(std::string_view tag, std::string_view name) {
     const auto found = findSvgAttribute(tag, name);
     if (!found || !found->quoted) return std::nullopt;
     return tag.substr(found->valueBegin, found->valueEnd - found->valueBegin);
 }
 
-// The size SDL_image gives an SVG drawn at its own size, read from the <svg> tag alone:
-// its width and height, else its viewBox's. Drawing the whole picture just to learn its
-// size cost more at start-up than drawing it on screen (the title's backdrop is larger
-// at its own size than on a phone). Nothing when the tag holds forms we do not follow;
-// the caller then draws the picture once to find out.
-std::optional<std::pair<int, int>> svgSize(const std::filesystem::path& file) {
+// Read from the tag because drawing the whole picture just to learn its size cost more at
+// start-up than drawing it on screen (the title's backdrop is larger at its own size than
+// on a phone).
+std::optional<std::pair<int, int>> svgSizeFromTag(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::string head(16384, '\0');
     in.read(head.data(), static_cast<std::streamsize>(head.size()));
@@ -101,8 +86,6 @@ std::optional<std::pair<int, int>> svgSize(const std::filesystem::path& file) {
     return std::pair{static_cast<int>(std::ceil(*width)), static_cast<int>(std::ceil(*height))};
 }
 
-}  // namespace
-
 std::optional<std::string> svgStretchedTo(std::string_view content, int width, int height) {
     const size_t open = content.find("<svg");
     const size_t close = open == std::string_view::npos ? std::string_view::npos : content.find('>', open);
@@ -120,14 +103,6 @@ std::optional<std::string> svgStretchedTo(std::string_view content, int width, i
     out.reserve(content.size() + 64);
     out.append(content.substr(0, open)).append(tag).append(content.substr(close));
     return out;
-}
-
-std::optional<std::pair<int, int>> svgSizeFromTag(const std::filesystem::path& file) { return svgSize(file); }
-
-std::optional<std::pair<int, int>> svgSizeDrawn(const std::filesystem::path& file) {
-    std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> natural(IMG_Load(file.string().c_str()), SDL_FreeSurface);
-    if (!natural) return std::nullopt;
-    return std::pair{natural->w, natural->h};
 }
 
 }  // namespace wr
