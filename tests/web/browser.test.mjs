@@ -55,6 +55,13 @@ async function until(page, line, seconds = 10) {
   assert.fail(`${line}: still ${answer} after ${seconds} s`);
 }
 
+// The files of the game pack, as the game sees them (its index: see scripts/web-packs).
+const gamePackFiles = (() => {
+  const pack = readFileSync(path.join(siteDir, 'witchroom-game.data'));
+  const index = JSON.parse(pack.subarray(8, 8 + pack.readUInt32LE(4)).toString('utf8'));
+  return new Set(index.map(([file]) => file));
+})();
+
 function storedSave(page, name) {
   return page.evaluate((key) => localStorage.getItem(key), 'witchroom.save.' + name);
 }
@@ -180,6 +187,25 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
         request.continue();
       }
     });
+    // Every file the game opens for reading, from before its main.
+    await page.evaluateOnNewDocument(() => {
+      window.readFiles = [];
+      let module;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        get: () => module,
+        set(value) {
+          module = value;
+          (value.preRun ||= []).push(() => {
+            const open = value.FS.open;
+            value.FS.open = function (file, flags, ...rest) {
+              if (flags === 'r' || (typeof flags === 'number' && (flags & 3) === 0)) window.readFiles.push(String(file));
+              return open.call(this, file, flags, ...rest);
+            };
+          });
+        },
+      });
+    });
     await page.goto(server.address + '?save=stream', { waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
     await askedFor;  // behind the title
@@ -191,10 +217,15 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     await page.waitForFunction(() => getComputedStyle(document.getElementById('loading')).display !== 'none' &&
       getComputedStyle(document.getElementById('bar')).display !== 'none', { timeout: 20000, polling: 50 });
     assert.equal(await now('expect scene TitleScene'), 'ok', 'the game scene waits for its files');
+    // The title and its start read none of the game pack's files, which are empty until it comes.
+    const read = () => page.evaluate(() => window.readFiles);
+    const inGamePack = (files) => files.filter((file) => gamePackFiles.has(file));
+    assert.deepEqual(inGamePack(await read()), []);
     release();
     await until(page, 'expect scene GameScene', 20);
     assert.equal(await overlay(), 'none', 'the bar goes once the pack is in');
     assert.equal(await run(page, 'expect shown objBtnR'), 'ok');
+    assert.ok(inGamePack(await read()).includes('/assets/scenes/GameScene.toml'), 'the reads were seen');
     await context.close();
   });
 

@@ -3,7 +3,7 @@
 // nothing outside the site.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
@@ -38,7 +38,9 @@ before(async () => {
   writeFileSync(path.join(site, 'index.html'), '<!doctype html>' + 'ゲーム '.repeat(400));
   writeFileSync(path.join(site, 'witchroom.wasm'), Buffer.from(Array.from({ length: 50000 }, (_, i) => (i * 7) % 13)));
   writeFileSync(path.join(site, 'award.jpg'), Buffer.from([0xff, 0xd8, 0xff, 0xe0, 1, 2, 3]));
-  server = await serve(site, ['--cache', path.join(scratch, 'cache')]);
+  // Served through a link, as a deploy switches a server from one build to the next.
+  symlinkSync(site, path.join(scratch, 'current'));
+  server = await serve(path.join(scratch, 'current'), ['--cache', path.join(scratch, 'cache')]);
 });
 
 after(() => {
@@ -78,6 +80,19 @@ describe('the static server', () => {
     const changed = await get('index.html', { 'Accept-Encoding': 'br', 'If-None-Match': first.headers.etag });
     assert.equal(changed.status, 200);
     assert.equal(decoded(changed).toString(), '<!doctype html><p>a new build</p>');
+  });
+
+  test('a deploy that repoints the link is served from its next request on', async () => {
+    const next = path.join(scratch, 'next');
+    mkdirSync(next);
+    writeFileSync(path.join(next, 'index.html'), '<!doctype html><p>the next build</p>');
+    symlinkSync(next, path.join(scratch, 'current.new'));
+    renameSync(path.join(scratch, 'current.new'), path.join(scratch, 'current'));
+    const page = await get('index.html', { 'Accept-Encoding': 'gzip' });
+    assert.equal(decoded(page).toString(), '<!doctype html><p>the next build</p>');
+    assert.equal((await get('award.jpg')).status, 404, 'nothing of the build before');
+    renameSync(path.join(scratch, 'current'), path.join(scratch, 'current.next'));
+    symlinkSync(path.join(scratch, 'site'), path.join(scratch, 'current'));
   });
 
   test('nothing outside the site, and a missing file is 404', async () => {
