@@ -268,8 +268,12 @@ describe('trust in chromium', { timeout: 900000 }, () => {
       await waitShown(third, 'update');
       await third.close();
 
-      // The game back on the title: a start (here a reload) takes the new version.
+      // The game back on the title: a start (here a reload) takes the new version. The game
+      // tab lets go of its share of the game lock as the page hears of the title, a moment
+      // after the scene changed.
       assert.equal(await run(game, 'load TitleScene'), 'ok');
+      await title.waitForFunction(async () => !(await navigator.locks.query()).held.some((l) => l.name === 'witchroom.playing'),
+        { timeout: 30000, polling: 100 });
       await title.bringToFront();
       await title.reload({ waitUntil: 'load' });
       await title.waitForFunction(probes.started, { timeout: 60000, polling: 100 });
