@@ -114,6 +114,9 @@ public:
     virtual void setNetworkOverride(int forced) { (void)forced; }  // -1 none, 0 offline, 1 online
     // The read-only asset folder, without a trailing separator.
     virtual std::string assetFolder() const = 0;
+    // Whether some of the game's files are still on their way (the browser streams them in
+    // behind the title); a desktop has them all from the start.
+    virtual bool assetsArriving() const { return false; }
     // The latest addresses opened (Recent).
     const std::vector<std::string>& openedUrls() const { return urls_.entries(); }
 

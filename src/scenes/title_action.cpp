@@ -1,6 +1,5 @@
 #include "scenes/title_action.h"
 
-#include <filesystem>
 #include <string>
 
 #include "scenes/scene_names.h"
@@ -39,8 +38,7 @@ void TitleAction::TitleClick() {
 // Until the game's files are all there the cover stays up and the fade waits for them (the
 // page shows its bar meanwhile); every later look is as cheap as the first.
 void TitleAction::FadeOn() {
-    std::error_code ec;
-    if (std::filesystem::exists(services().system->assetFolder() + std::string(kArrivingMark), ec)) {
+    if (services().system->assetsArriving()) {
         invoke("FadeOn", kArrivalPoll);
         return;
     }

@@ -15,10 +15,7 @@ public:
     static constexpr std::string_view kPrivacyUrl = "https://thornbrook-games.example/privacy";
     static constexpr std::string_view kPublisherUrl = "https://play.google.com/store/apps/dev?id=7305519026134488120";
 
-    // A mark beside the asset folder (its name with this added) that says the game's own
-    // files are still on their way: the browser streams them in behind the title.
-    static constexpr std::string_view kArrivingMark = ".arriving";
-    // How often the fade looks again whether they have come.
+    // How often the fade looks again whether the game's files have come.
     static constexpr double kArrivalPoll = 0.1;
 
     static void describe(Registry& registry);

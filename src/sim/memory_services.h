@@ -63,8 +63,10 @@ public:
         if (forced >= 0) reachable = forced == 1;
     }
     std::string assetFolder() const override { return folder; }
+    bool assetsArriving() const override { return arriving; }
     bool reachable = true;
     std::string folder = "assets";
+    bool arriving = false;
 };
 
 class MemoryShare : public ShareSheet {

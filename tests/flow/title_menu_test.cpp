@@ -57,21 +57,15 @@ TEST_F(TitleTest, StartTappedTwiceLoadsTheGameSceneOnceAfterOneSecond) {
 }
 
 TEST_F(TitleTest, StartWaitsBehindTheCoverWhileTheGamesFilesAreArriving) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                         ("wr-title-arriving-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    host.system.folder = (folder / "assets").string();
-    const std::filesystem::path mark = folder / ("assets" + std::string(TitleAction::kArrivingMark));
-    std::ofstream(mark).put('\n');
+    host.system.arriving = true;
     frames(1);
     engine->press(*startButton);
     frames(3 * kFramesPerSecond);
     EXPECT_TRUE(loads.empty()) << "no game scene before its files";
     EXPECT_TRUE(cover->shown());
-    std::filesystem::remove(mark);
+    host.system.arriving = false;
     frames(int(TitleAction::kArrivalPoll * kFramesPerSecond) + 1);
     EXPECT_EQ(loads, std::vector<std::string>{"GameScene"});
-    std::filesystem::remove_all(folder);
 }
 
 // Path and query of an https address, or empty strings when it is not one.

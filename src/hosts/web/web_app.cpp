@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <utility>
 
@@ -166,6 +167,12 @@ public:
     bool networkReachable() const override { return forced_ >= 0 ? forced_ == 1 : wr_js_online() != 0; }
     void setNetworkOverride(int forced) override { forced_ = forced; }
     std::string assetFolder() const override { return kAssets; }
+    // The page keeps a mark beside the asset folder until the game pack is written in; its
+    // first look here is what shows the page's bar.
+    bool assetsArriving() const override {
+        std::error_code ec;
+        return std::filesystem::exists(std::string(kAssets) + ".arriving", ec);
+    }
     bool opens = true;  // scripts record addresses without opening tabs
 
 private:
