@@ -65,29 +65,22 @@ int runExplore(const Options& options, const Registry& registry, const ExploreRu
                const std::filesystem::path& assets) {
     AssetCatalog catalog = AssetCatalog::scan(assets);
     SceneLoader loader(registry, catalog);
+    // The memory services, but for a log that counts, no analytics, silence and no ads.
+    MemoryHost host;
+    host.system.folder = assets.string();
     ExploreLog log;
-    MemoryStore store;
     NoAnalytics analytics;
-    MemorySystem system;
-    system.folder = assets.string();
-    MemoryShare share;
     Silence audio;
     NoFill ads;
-    MainThreadQueue mainThread;
-    Services services;
+    Services services = host.services();
     services.log = &log;
-    services.store = &store;
     services.analytics = &analytics;
-    services.system = &system;
-    services.share = &share;
     services.audio = &audio;
     services.sprites = &catalog;
     services.ads = &ads;
-    services.mainThread = &mainThread;
     // --lang explores the game as its players in that language meet it.
-    MemorySettings playerSettings;
+    MemorySettings& playerSettings = host.settings;
     LanguageChoice languages(assets, log);
-    services.settings = &playerSettings;
     services.languages = &languages;
 
     Engine engine(registry, services);

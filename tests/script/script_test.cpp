@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "../support/utf8_whole.h"
 #include "base/utf8.h"
 #include "engine/engine.h"
 #include "qa/dump.h"
@@ -12,6 +13,8 @@
 #include "sim/memory_services.h"
 
 namespace wr {
+
+using testing::wholeUtf8;
 namespace {
 
 struct Counter : Component {
@@ -520,15 +523,6 @@ TEST(Dump, SaysHowManyLogLinesTheBoundedLogHasLetGo) {
     DumpedLog third = dump();
     EXPECT_TRUE(third.lines.empty());
     EXPECT_EQ(third.dropped, 10 + 2 * Recent::kKeep);
-}
-
-bool wholeUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const utf8::Step character = utf8::step(text.substr(i));
-        if (!character.valid) return false;
-        i += character.length;
-    }
-    return true;
 }
 
 // A save may hold any key; the dump stays JSON, and the key itself stays as it was stored.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/utf8_whole.h"
 #include "base/json.h"
 #include "base/utf8.h"
 #include "hosts/desktop/desktop_services.h"
@@ -12,6 +13,8 @@
 #include "sim/memory_services.h"
 
 namespace wr {
+
+using testing::wholeUtf8;
 namespace {
 
 using testing::readFile;
@@ -67,15 +70,6 @@ TEST(LogLineTest, ALongLineIsCutOnACharacterBoundaryWhereItEntersTheLog) {
         }
         EXPECT_EQ(readFile(scratch.path / "log.txt"), "error: " + c.logged + "\n");
     }
-}
-
-bool wholeUtf8(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        const utf8::Step character = utf8::step(text.substr(i));
-        if (!character.valid) return false;
-        i += character.length;
-    }
-    return true;
 }
 
 // Bytes that are no UTF-8 character come out as U+FFFD, one for each longest start of a
