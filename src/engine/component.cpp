@@ -7,8 +7,7 @@ namespace wr {
 ObjectRef Component::self() const { return object_ ? ObjectRef(object_->shared_from_this()) : ObjectRef{}; }
 Services& Component::services() const { return engine_->services(); }
 std::string Component::tr(const char* japanese) const {
-    const Languages* languages = engine_ ? engine_->services().languages : nullptr;
-    return languages ? languages->current()(japanese) : std::string(japanese);
+    return engine_ ? spoken(engine_->services(), japanese) : std::string(japanese);
 }
 void Component::invoke(std::string_view op, double seconds) { engine_->invoke(*this, op, seconds); }
 void Component::startRoutine(std::string_view op) { engine_->startRoutine(*this, op); }

@@ -255,4 +255,9 @@ struct Services {
     Languages* languages = nullptr;  // none: everything in Japanese
 };
 
+// A text of the code (written in Japanese, marked playerText) in the language SERVICES speak.
+inline std::string spoken(const Services& services, const char* japanese) {
+    return services.languages ? services.languages->current()(japanese) : std::string(japanese);
+}
+
 }  // namespace wr

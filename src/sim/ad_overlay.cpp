@@ -81,8 +81,7 @@ AdOverlay::~AdOverlay() {
 }
 
 std::string AdOverlay::say(const char* japanese) const {
-    const Languages* languages = engine_.services().languages;
-    std::string text = languages ? languages->current()(japanese) : std::string(japanese);
+    std::string text = spoken(engine_.services(), japanese);
     // A translation that lost the count's place still shows the count.
     if (std::string_view(japanese).find("{n}") != std::string_view::npos && text.find("{n}") == std::string::npos)
         text = japanese;
