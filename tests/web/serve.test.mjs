@@ -3,12 +3,15 @@
 // nothing outside the site.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, mkdtempSync, readFileSync, renameSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, symlinkSync, utimesSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { serve } from './support.mjs';
+
+const webServe = new URL('../../scripts/web-serve', import.meta.url).pathname;
 
 let scratch;
 let server;
@@ -100,5 +103,29 @@ describe('the static server', () => {
       const answer = await get(name);
       assert.equal(answer.status, 404, name);
     }
+  });
+
+  test('the build keeps the forms it uses and drops those no build has used for a month', () => {
+    const cache = path.join(scratch, 'prune-cache');
+    mkdirSync(cache);
+    const month = 31 * 86400;
+    const now = Date.now() / 1000;
+    const old = path.join(cache, 'a'.repeat(64) + '.br');
+    const recent = path.join(cache, 'b'.repeat(64) + '.gz');
+    const foreign = path.join(cache, 'notes.txt');
+    for (const file of [old, recent, foreign]) writeFileSync(file, 'x');
+    utimesSync(old, now - month, now - month);
+    utimesSync(foreign, now - month, now - month);
+    execFileSync(webServe, ['--root', path.join(scratch, 'site'), '--cache', cache, '--precompress']);
+    assert.ok(!existsSync(old), 'a form unused for a month is removed');
+    assert.ok(existsSync(recent), 'a form used lately stays, though this build has no file of it');
+    assert.ok(existsSync(foreign), 'what the server did not write stays');
+    const forms = readdirSync(cache).filter((name) => /^[0-9a-f]{64}\.(br|gz)$/.test(name));
+    assert.ok(forms.length >= 3, `this build's forms are made: ${forms}`);
+    // A second build a month on: what the first made is stale by its own time but is
+    // used again, so it stays.
+    for (const name of forms) utimesSync(path.join(cache, name), now - month, now - month);
+    execFileSync(webServe, ['--root', path.join(scratch, 'site'), '--cache', cache, '--precompress']);
+    for (const name of forms.filter((n) => n !== path.basename(recent))) assert.ok(existsSync(path.join(cache, name)), `${name} used again stays`);
   });
 });
