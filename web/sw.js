@@ -1,14 +1,16 @@
 // The service worker: keeps one whole version of the game for offline starts.
 // Its install gathers every file of its own version (taking what an open page of that
 // version already downloaded, fetching the rest, checking each against its hash) or fails
-// whole, so the version before stays in use. Only the worker writes its cache: WebKit,
-// where a session keeps nothing on disk (a private window, an automated one), holds a
-// cache's entries only while a page or a worker has it open, and once they are dropped it
-// loses every later put at an address the cache had held; entries a first visit's page
-// put there were gone when the page went before the worker had the cache open. Installed, it waits until a page asks it to take over
-// (a start with no game under way in any tab, or the player's 更新 on the title), or
-// until every tab of the old version is closed; then it serves only its own files, to
+// whole, so the version before stays in use. Installed, it waits until a page asks it to
+// take over (a start with no game under way in any tab, or the player's 更新 on the title),
+// or until every tab of the old version is closed; then it serves only its own files, to
 // every open tab too, and drops every older version's cache.
+//
+// Only the worker writes its cache. WebKit, in a session that keeps nothing on disk (a
+// private window, an automated one), holds a cache's entries only while a page or a worker
+// has the cache open; once it has dropped them, a later put at an address the cache had
+// held comes to nothing. A first visit's page that put the files there itself and was left
+// before the worker opened the cache had left it unable to keep them.
 'use strict';
 
 const BUILD = @BUILD@;
