@@ -790,25 +790,21 @@
     return Array.from(digest, (b) => b.toString(16).padStart(2, '0')).join('');
   }
 
-  // What a first visit downloaded goes into the service worker's cache of this version,
-  // so that installing it downloads nothing twice; only files of this very build go in.
-  // A page that a worker serves has its version kept whole already (or is of an older
-  // version, whose cache the new worker has dropped and must not come back).
-  async function keepForOffline(files) {
-    if (!('caches' in window) || !crypto.subtle) return;
-    if ('serviceWorker' in navigator && navigator.serviceWorker.controller) return;
-    try {
-      const cache = await caches.open('witchroom-' + build.version);
-      for (const [name, bytes] of Object.entries(files)) {
-        if (await cache.match(name)) continue;
-        if ((await hex(bytes)) !== build.files[name].sha256) return;  // a newer build mid-download
-        const type = name.endsWith('.wasm') ? 'application/wasm' : name.endsWith('.js') ? 'text/javascript'
-          : 'application/octet-stream';
-        await cache.put(name, new Response(bytes, { headers: { 'Content-Type': type } }));
-      }
-    } catch (e) {
-      console.warn('offline copy:', e);
-    }
+  // What a first visit downloaded is handed to the service worker as it installs (it asks
+  // every open tab), so that installing it downloads nothing twice; the worker checks
+  // each file against its own version's hashes and writes its cache itself. The page
+  // writes nothing there: see sw.js for what WebKit does with a page's entries.
+  let offline = null;  // this visit's files, each of this version (oneVersion)
+  if (workerHere) {
+    navigator.serviceWorker.addEventListener('message', (event) => {
+      const asked = event.data || {};
+      if (asked.type !== 'files' || !event.ports[0]) return;
+      event.ports[0].postMessage({ version: build.version, files: asked.version === build.version ? offline : null });
+    });
+    if (navigator.serviceWorker.startMessages) navigator.serviceWorker.startMessages();
+  }
+  function keepForOffline(files) {
+    offline = files;
   }
 
   function registerWorker() {

@@ -1,9 +1,10 @@
 // What a phone player must be able to count on in the browser: two tabs of one save keep
 // both tabs' steps, a storage that fills up is said and caught up on, a new version reaches
-// open tabs without breaking into a game, a deploy under a first visit never starts two
-// versions at once, the back button steps back in the game, a hidden tab is silent and a
-// bad address has a way on. In chromium as a 412 x 915 phone at 2.625 with touch; the ones
-// that need no chromium-only protocol run in WebKit too (the describe at the end).
+// open tabs without breaking into a game, a first visit downloads the game once, a deploy
+// under a first visit never starts two versions at once, the back button steps back in the
+// game, a hidden tab is silent and a bad address has a way on. In chromium as a 412 x 915
+// phone at 2.625 with touch; the ones that need no chromium-only protocol run in WebKit too
+// (the describe at the end).
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { appendFileSync, readFileSync } from 'node:fs';
@@ -299,6 +300,29 @@ describe('trust in chromium', { timeout: 900000 }, () => {
     }
   });
 
+  // The offline copy takes the files the page downloaded: the worker asks the page for them
+  // as it installs, so a phone downloads the game once.
+  test('a first visit downloads the game once: the service worker keeps the page\'s files', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await open(context, server.address, '?save=once');
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000, polling: 100 });
+      const target = await context.waitForTarget((t) => t.type() === 'service_worker' && t.url().startsWith(server.address));
+      const worker = await target.worker();
+      const fetched = await worker.evaluate(() => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname));
+      assert.ok(fetched.includes('/index.html'), `the worker's own downloads are seen: ${fetched}`);
+      const game = ['/witchroom.js', '/witchroom.wasm', '/witchroom.data', '/witchroom-game.data'];
+      assert.deepEqual(fetched.filter((name) => game.includes(name)), [], 'none of the game\'s files twice');
+      const kept = await page.evaluate(async () => {
+        const cache = await caches.open('witchroom-' + window.witchroom.version);
+        return (await cache.keys()).map((r) => new URL(r.url).pathname).sort();
+      });
+      assert.deepEqual(game.filter((name) => !kept.includes(name)), [], 'every game file kept for offline starts');
+    } finally {
+      await context.close();
+    }
+  });
+
   describe('a first visit during a deploy starts one version whole', () => {
     const cases = [
       { name: 'the site moves on between the page and its data: the new version starts', mixed: false },
@@ -495,11 +519,9 @@ describe('trust in WebKit', { timeout: 900000, skip: webkitMissing() || false },
 
   test('a step and a reload', () => visits(false));
 
-  // WebKitGTK 2.50 here: after the second visit, the worker's cache still lists the game's
-  // script and WebAssembly (the entries the first visit's page put there) but matches
-  // neither, so the start without the server fails; the same start after one visit works.
-  test('a start with the server gone', { todo: 'WebKit loses the cache entries the first visit\'s page put for the service worker' },
-    () => visits(true));
+  // The first visit is left at once, before its worker may have its files: WebKit's session
+  // here keeps nothing on disk, as a private window, and so drops what a page alone had open.
+  test('a start with the server gone', () => visits(true));
 
   test('two tabs of one save: the second says so and takes over, the first writes nothing more', async () => {
     const copy = await sites.serve();

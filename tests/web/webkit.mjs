@@ -1,7 +1,9 @@
 // WebKit, the engine of every browser on an iPhone, for the browser tests: Debian's WebKitGTK
 // MiniBrowser on an X display of its own (Xvfb), driven through WebKitWebDriver's W3C
 // WebDriver protocol by a small client over fetch. One session holds one browser profile,
-// so its windows share storage and service workers, as a phone's tabs do.
+// so its windows share storage and service workers, as a phone's tabs do. The profile keeps
+// nothing on disk, as a private window: the Cache API holds a cache's entries only while a
+// page or a service worker has that cache open (web/sw.js says what follows from it).
 import { spawn, execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import net from 'node:net';
