@@ -2,8 +2,10 @@
 // on disk. SDL with the dummy video driver, a 540 x 960 window and renderer, the UI
 // font opened and one line of Japanese rendered, one SVG rasterised, one frame drawn
 // and written as PNG, as fast as the game writes its own (the same writer). Nothing more.
+// The SVG is drawn to fit the window, or to fit SIZE (WIDTHxHEIGHT pixels) where given:
+// the title's backdrop at the window's size, or a small picture at its own.
 //
-//   wr_floor_start FONT SVG OUT.png
+//   wr_floor_start FONT SVG OUT.png [SIZE]
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -25,11 +27,17 @@ int fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: wr_floor_start FONT SVG OUT.png\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: wr_floor_start FONT SVG OUT.png [SIZE]\n");
         return 2;
     }
     const int width = 540, height = 960;
+    int pictureWidth = width, pictureHeight = height;
+    if (argc == 5 && (std::sscanf(argv[4], "%dx%d", &pictureWidth, &pictureHeight) != 2 || pictureWidth <= 0 ||
+                      pictureHeight <= 0 || pictureWidth > width || pictureHeight > height)) {
+        std::fprintf(stderr, "wr_floor_start: SIZE is WIDTHxHEIGHT within %dx%d, not %s\n", width, height, argv[4]);
+        return 2;
+    }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail("SDL");
     SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
@@ -40,14 +48,14 @@ int main(int argc, char** argv) {
     if (!font) return fail("font");
     SDL_Surface* line = TTF_RenderUTF8_Blended(font, "魔女の部屋からの脱出", SDL_Color{242, 193, 78, 255});
     SDL_RWops* svgFile = SDL_RWFromFile(argv[2], "rb");
-    SDL_Surface* picture = svgFile ? IMG_LoadSizedSVG_RW(svgFile, width, height) : nullptr;
+    SDL_Surface* picture = svgFile ? IMG_LoadSizedSVG_RW(svgFile, pictureWidth, pictureHeight) : nullptr;
     if (!line || !picture) return fail("text or picture");
     SDL_Texture* lineTexture = SDL_CreateTextureFromSurface(renderer, line);
     SDL_Texture* pictureTexture = SDL_CreateTextureFromSurface(renderer, picture);
 
     SDL_SetRenderDrawColor(renderer, 20, 17, 28, 255);
     SDL_RenderClear(renderer);
-    SDL_Rect whole{0, 0, picture->w, picture->h};
+    SDL_Rect whole{(width - picture->w) / 2, (height - picture->h) / 2, picture->w, picture->h};
     SDL_RenderCopy(renderer, pictureTexture, nullptr, &whole);
     SDL_Rect text{(width - line->w) / 2, 200, line->w, line->h};
     SDL_RenderCopy(renderer, lineTexture, nullptr, &text);

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <thread>
 
 #include <unistd.h>
 
@@ -308,6 +310,45 @@ TEST_F(HostTest, HeadlessAudioIsSilentSaysSoOnceAndNeverFails) {
 
 namespace wr {
 namespace {
+
+// With a sound device the one-shots reach it through SDL_mixer, which the host loads only
+// then (a headless start never does). SDL's disk driver stands in for the device: what it
+// is sent lands in a file, read until the sound shows in it.
+TEST(WindowAudio, AOneShotReachesTheDevice) {
+    const fs::path folder = fs::temp_directory_path() / ("wr_audio_test_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path device = folder / "device.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", device.c_str(), 1);
+    const AssetCatalog assets = AssetCatalog::scan(WR_SOURCE_DIR "/assets");
+    MemoryHost memory;
+    bool sounded = false;
+    {
+        SdlAudio audio(true, assets, memory.log);
+        ASSERT_FALSE(audio.silent()) << ::testing::PrintToString(memory.log.lines());
+        audio.playOneShot("se_start");
+        // The driver writes a buffer at a time as the device would play it, silence until
+        // the sound is mixed in; what it adds is read as it comes.
+        std::ifstream in(device, std::ios::binary);
+        char samples[4096];
+        for (int tries = 0; tries < 1000 && !sounded;) {
+            in.read(samples, sizeof samples);
+            const std::streamsize got = in.gcount();
+            sounded = std::any_of(samples, samples + got, [](char c) { return c != 0; });
+            if (in.eof()) {
+                in.clear();
+                ++tries;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+    EXPECT_TRUE(sounded);
+    EXPECT_EQ(memory.log.lines(), std::vector<std::string>{});
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+}
 
 // Start-up reads each SVG's size from its tag instead of drawing it; for every sprite we
 // ship that must be the size SDL_image draws it at.
