@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "base/safe_files.h"
 #include "hosts/sdl/sdl_painter.h"
 #include "hosts/sdl/sdl_sprite_raster.h"
 #include "hosts/sdl/sdl_text_layout.h"
@@ -78,7 +80,12 @@ public:
         auto found = fonts_.find(key);
         if (found != fonts_.end()) return found->second.get();
         const std::string& path = bold ? bold_ : regular_;
-        FontPtr font(TTF_WasInit() ? TTF_OpenFont(path.c_str(), pixels) : nullptr);
+        FontPtr font;
+        if (TTF_WasInit()) {
+            const FontFile* file = fontFile(path);
+            font.reset(file ? TTF_OpenFontRW(SDL_RWFromConstMem(file->bytes, static_cast<int>(file->size)), 1, pixels)
+                            : TTF_OpenFont(path.c_str(), pixels));
+        }
         if (!font) {
             if (badFonts_.insert(path).second)
                 log_.error("draw: font " + path + " cannot be opened (" + TTF_GetError() + "); its texts are not drawn");
@@ -93,8 +100,33 @@ public:
     SdlSpriteRaster sprites;
 
 private:
+    // A font file mapped once for all the sizes it is opened at: each open read it by
+    // some three hundred small seeks and reads.
+    struct FontFile {
+        void* bytes = nullptr;
+        size_t size = 0;
+        FontFile(void* b, size_t n) : bytes(b), size(n) {}
+        FontFile(const FontFile&) = delete;
+        FontFile& operator=(const FontFile&) = delete;
+        ~FontFile() { ::munmap(bytes, size); }
+    };
+    // PATH's bytes, or null where it cannot be mapped (the font is then opened by its path).
+    const FontFile* fontFile(const std::string& path) {
+        auto found = fontFiles_.find(path);
+        if (found != fontFiles_.end()) return found->second.get();
+        std::unique_ptr<FontFile> mapped;
+        if (const OpenedFile file = openRegularFile(path, O_RDONLY)) {
+            const auto size = static_cast<size_t>(file.info.st_size);
+            void* bytes = size > 0 && size <= INT32_MAX ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd.get(), 0)
+                                                        : MAP_FAILED;
+            if (bytes != MAP_FAILED) mapped = std::make_unique<FontFile>(bytes, size);
+        }
+        return fontFiles_.emplace(path, std::move(mapped)).first->second.get();
+    }
+
     Log& log_;
     std::string regular_, bold_;
+    std::map<std::string, std::unique_ptr<FontFile>> fontFiles_;  // outlives the fonts opened from it
     std::map<std::pair<int, bool>, FontPtr> fonts_;
     std::set<std::string> badFonts_;
 };
@@ -179,7 +211,9 @@ private:
         const Uint8 r = channel(image.tint.r), g = channel(image.tint.g), b = channel(image.tint.b),
                     a = channel(image.tint.a);
         if (image.sprite.empty()) {
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+            // An opaque fill covers what is under it: no blending (in software, a full-screen
+            // blend is a good part of a frame).
+            SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
             SDL_SetRenderDrawColor(renderer_, r, g, b, a);
             SDL_RenderFillRect(renderer_, &box);
             return;
