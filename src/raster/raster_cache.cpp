@@ -132,13 +132,19 @@ void FolderRasterStorage::touch(const std::string& name) { stampNow(folder_ / na
 
 // --- The cache ---------------------------------------------------------------------------
 
-RasterCache::RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint64_t limitBytes)
-    : storage_(std::move(storage)), log_(log), limit_(limitBytes) {
+RasterCache::RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint64_t limitBytes, std::string order)
+    : storage_(std::move(storage)), log_(log), limit_(limitBytes), order_(std::move(order)) {
+    const std::string ownSuffix = order_.empty() ? std::string(kSuffix) : "." + order_ + kSuffix;
     auto entries = storage_->list();
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
     // The storage's clock orders what is there; this run's uses come after all of it.
     for (const auto& e : entries) {
         if (!e.name.ends_with(kSuffix)) continue;
+        // A picture in another byte order can never be read here: it only takes room.
+        if (!e.name.ends_with(ownSuffix)) {
+            drop(e.name, "its pixels in another byte order");
+            continue;
+        }
         // Anything but a file at an entry's name costs that one entry, never the cache.
         if (!e.notAFile.empty()) {
             drop(e.name, e.notAFile);
@@ -167,11 +173,11 @@ void RasterCache::forget(std::map<std::string, Known>::iterator entry) {
     known_.erase(entry);
 }
 
-std::string RasterCache::entryName(const RasterKey& key) {
+std::string RasterCache::entryName(const RasterKey& key, std::string_view order) {
     char name[96];
-    std::snprintf(name, sizeof name, "%016llx-%llx-%dx%d%s", static_cast<unsigned long long>(key.contentHash),
-                  static_cast<unsigned long long>(key.contentBytes), key.width, key.height, kSuffix);
-    return name;
+    std::snprintf(name, sizeof name, "%016llx-%llx-%dx%d", static_cast<unsigned long long>(key.contentHash),
+                  static_cast<unsigned long long>(key.contentBytes), key.width, key.height);
+    return std::string(name) + (order.empty() ? "" : ".") + std::string(order) + kSuffix;
 }
 
 void RasterCache::drop(const std::string& name, const std::string& why) {
@@ -181,7 +187,7 @@ void RasterCache::drop(const std::string& name, const std::string& why) {
 }
 
 bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
-    const std::string name = entryName(key);
+    const std::string name = entryName(key, order_);
     for (const Pending& p : pending_)  // put, not yet written
         if (p.name == name && p.pixels.size() == bytes) {
             std::memcpy(pixels, p.pixels.data(), bytes);
@@ -238,7 +244,7 @@ bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
 
 void RasterCache::put(const RasterKey& key, const void* pixels, size_t bytes) {
     if (!writable_ || bytes != size_t(key.width) * size_t(key.height) * 4 || bytes > size_t(LZ4_MAX_INPUT_SIZE)) return;
-    const std::string name = entryName(key);
+    const std::string name = entryName(key, order_);
     if (known_.count(name)) return;
     for (const Pending& p : pending_)
         if (p.name == name) return;

@@ -79,7 +79,11 @@ public:
     static constexpr uint64_t kWaitingLimit = 16ull << 20;
     static constexpr uint32_t kVersion = 1;
 
-    RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint64_t limitBytes = kDefaultLimit);
+    // ORDER names the pixels' byte order where it is not the plain one (the desktop's
+    // ARGB): it is part of every entry's name (NAME.ORDER.px), so that a picture put in one
+    // order is never read as another; the plain entries found at the start are dropped.
+    RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint64_t limitBytes = kDefaultLimit,
+                std::string order = {});
 
     // Fills PIXELS (width x height x 4 bytes, rows top to bottom, as they were put) from
     // the entry of KEY. False on a miss, and when the entry was damaged, truncated or of
@@ -96,7 +100,7 @@ public:
 
     // Bytes the entries take, as the cache counts them.
     uint64_t bytes() const { return total_; }
-    static std::string entryName(const RasterKey& key);
+    static std::string entryName(const RasterKey& key, std::string_view order = {});
 
 private:
     struct Known {
@@ -117,6 +121,7 @@ private:
     std::unique_ptr<RasterStorage> storage_;
     Log& log_;
     uint64_t limit_;
+    std::string order_;
     std::map<std::string, Known> known_;
     // The same entries from the least recently used on, so that making room takes the
     // oldest at once: a search through all of them for each one let a start on a large

@@ -25,6 +25,9 @@ constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/bizud-gothic
 constexpr int kLargestRaster = 4096;
 // Above this many cached pictures, the ones the last frame did not draw are dropped.
 constexpr size_t kCacheLimit = 256;
+// The hidden pictures drawn ahead (the close-ups a tap opens) are held up to this many
+// pixels' worth of textures.
+constexpr size_t kHiddenAheadPixels = size_t(10) << 20;
 
 struct TextureDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
@@ -107,6 +110,7 @@ public:
     void paint(Engine& engine) {
         ++frame_;
         ahead_.clear();
+        hiddenAhead_.clear();
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
         SDL_RenderClear(renderer_);
@@ -118,16 +122,22 @@ public:
         SDL_RenderSetClipRect(renderer_, nullptr);
         dropUnused(sprites_);
         dropUnused(texts_);
+        // Drawn from the back: the hidden pictures first in the tree come first.
+        std::reverse(hiddenAhead_.begin(), hiddenAhead_.end());
     }
 
     void forgetSprites() {
         ahead_.clear();
+        hiddenAhead_.clear();
         sprites_.clear();
+        hiddenPixels_ = 0;
     }
 
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures() {
         ahead_.clear();
+        hiddenAhead_.clear();
+        hiddenPixels_ = 0;
         sprites_.clear();
         texts_.clear();
     }
@@ -137,6 +147,7 @@ private:
         TexturePtr texture;  // null: nothing to draw
         int width = 0, height = 0;
         long frame = 0;
+        bool hidden = false;  // drawn ahead for a hidden object, counted in hiddenPixels_
     };
     using SpriteKey = std::tuple<std::string, int, int>;
     using TextKey = std::tuple<std::string, int, bool, Uint32, int, Align, float>;
@@ -144,7 +155,11 @@ private:
     template <class Key>
     void dropUnused(std::map<Key, Cached>& cache) {
         if (cache.size() <= kCacheLimit) return;
-        std::erase_if(cache, [&](const auto& entry) { return entry.second.frame != frame_; });
+        std::erase_if(cache, [&](const auto& entry) {
+            if (entry.second.frame == frame_) return false;
+            if (entry.second.hidden) hiddenPixels_ -= size_t(entry.second.width) * size_t(entry.second.height);
+            return true;
+        });
     }
 
     // The tree in order, parents before children, each inside its clipping parents; the
@@ -155,8 +170,14 @@ private:
         while (!pending_.empty()) {
             const auto [object, clip] = pending_.back();
             pending_.pop_back();
-            if (!object->shown() || object->removed()) continue;
+            if (object->removed()) continue;
             const SDL_Rect box = pixelRect(*object, scene);
+            // A hidden object's own picture, where it would show, is what a tap may open
+            // next (a close-up): drawn ahead after everything else, its children not.
+            if (!object->shown()) {
+                if (object->image()) queueHidden(*object->image(), box, clip);
+                continue;
+            }
             // A picture out of sight is only queued to be drawn ahead of need; no text is laid out
             // where it cannot be seen. Children may still show.
             SDL_RenderSetClipRect(renderer_, &clip);
@@ -186,16 +207,8 @@ private:
         }
         SdlSpriteRaster::Sprite* sprite = resources_.sprites.sprite(image.sprite.name);
         if (!sprite) return;
-        SDL_Rect dst = box;
-        if (image.preserveAspect) {
-            const double k = std::min(double(box.w) / sprite->width, double(box.h) / sprite->height);
-            dst.w = std::max(1, static_cast<int>(std::lround(sprite->width * k)));
-            dst.h = std::max(1, static_cast<int>(std::lround(sprite->height * k)));
-            dst.x = box.x + (box.w - dst.w) / 2;
-            dst.y = box.y + (box.h - dst.h) / 2;
-        }
-        const int rw = std::min(dst.w, kLargestRaster), rh = std::min(dst.h, kLargestRaster);
-        const SpriteKey key{image.sprite.name, rw, rh};
+        const SDL_Rect dst = drawnRect(image, *sprite, box);
+        const SpriteKey key = spriteKey(image, dst);
         // A picture wholly outside the clip (a wall off to the side) waits for the idle
         // time, or for the first frame that shows a part of it.
         if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) {
@@ -213,9 +226,43 @@ private:
         SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
     }
 
+    // Where SPRITE is drawn in BOX: the whole box, or its middle where it keeps its proportions.
+    static SDL_Rect drawnRect(const ImagePart& image, const SdlSpriteRaster::Sprite& sprite, const SDL_Rect& box) {
+        SDL_Rect dst = box;
+        if (image.preserveAspect) {
+            const double k = std::min(double(box.w) / sprite.width, double(box.h) / sprite.height);
+            dst.w = std::max(1, static_cast<int>(std::lround(sprite.width * k)));
+            dst.h = std::max(1, static_cast<int>(std::lround(sprite.height * k)));
+            dst.x = box.x + (box.w - dst.w) / 2;
+            dst.y = box.y + (box.h - dst.h) / 2;
+        }
+        return dst;
+    }
+    static SpriteKey spriteKey(const ImagePart& image, const SDL_Rect& dst) {
+        return SpriteKey{image.sprite.name, std::min(dst.w, kLargestRaster), std::min(dst.h, kLargestRaster)};
+    }
+
+    // A hidden object's picture that would lie in sight, queued to be drawn last, while
+    // the pictures so kept stay within kHiddenAheadPixels.
+    void queueHidden(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip) {
+        if (image.sprite.empty() || image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
+        SdlSpriteRaster::Sprite* sprite = resources_.sprites.sprite(image.sprite.name, false);
+        if (!sprite) return;
+        const SDL_Rect dst = drawnRect(image, *sprite, box);
+        if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) return;
+        const SpriteKey key = spriteKey(image, dst);
+        auto found = sprites_.find(key);
+        if (found != sprites_.end()) found->second.frame = frame_;
+        else if (hiddenPixels_ + size_t(std::get<1>(key)) * size_t(std::get<2>(key)) <= kHiddenAheadPixels)
+            hiddenAhead_.emplace_back(key, sprite);
+    }
+
     void makeTexture(Cached& cached, const SpriteKey& key, SdlSpriteRaster::Sprite& sprite) {
         const auto& [name, w, h] = key;
-        if (SdlSurfacePtr picture = resources_.sprites.rasterise(sprite, w, h)) {
+        makeTexture(cached, name, resources_.sprites.rasterise(sprite, w, h));
+    }
+    void makeTexture(Cached& cached, const std::string& name, SdlSurfacePtr picture) {
+        if (picture) {
             cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
             if (cached.texture) {
                 SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
@@ -229,13 +276,41 @@ private:
 
 public:
     // Draws the pictures the last paint passed over for being out of sight, while
-    // TIMELEFT says there is time.
+    // TIMELEFT says there is time: those of the objects shown first, then the hidden
+    // ones'. A picture may take several calls; the one underway goes first.
     void prepareAhead(const std::function<bool()>& timeLeft) {
-        while (!ahead_.empty() && (!timeLeft || timeLeft())) {
-            auto [key, sprite] = ahead_.back();
-            ahead_.pop_back();
-            Cached& cached = sprites_[key];
-            if (cached.frame == 0) makeTexture(cached, key, *sprite);
+        for (auto* list : {&ahead_, &hiddenAhead_}) {
+            const bool hidden = list == &hiddenAhead_;
+            for (size_t i = 0; i < list->size(); ++i) {
+                const auto& [key, sprite] = (*list)[i];
+                if (resources_.sprites.underway(sprite, std::get<1>(key), std::get<2>(key))) {
+                    std::swap((*list)[i], list->back());
+                    break;
+                }
+            }
+            while (!list->empty() && (!timeLeft || timeLeft())) {
+                auto [key, sprite] = list->back();
+                if (sprites_.count(key)) {
+                    list->pop_back();
+                    continue;
+                }
+                if (hidden && hiddenPixels_ + size_t(std::get<1>(key)) * size_t(std::get<2>(key)) > kHiddenAheadPixels) {
+                    list->clear();
+                    break;
+                }
+                bool done = false;
+                SdlSurfacePtr picture = resources_.sprites.rasteriseAhead(*sprite, std::get<1>(key), std::get<2>(key), timeLeft, done);
+                if (!done) return;
+                list->pop_back();
+                Cached& cached = sprites_[key];
+                makeTexture(cached, std::get<0>(key), std::move(picture));
+                if (hidden) {
+                    cached.hidden = true;
+                    cached.width = std::get<1>(key);
+                    cached.height = std::get<2>(key);
+                    hiddenPixels_ += size_t(cached.width) * size_t(cached.height);
+                }
+            }
         }
     }
 
@@ -301,7 +376,8 @@ private:
     SdlPaintResources::Impl& resources_;
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;
-    std::vector<std::pair<SpriteKey, SdlSpriteRaster::Sprite*>> ahead_;
+    std::vector<std::pair<SpriteKey, SdlSpriteRaster::Sprite*>> ahead_, hiddenAhead_;
+    size_t hiddenPixels_ = 0;
     std::set<std::string> failed_;
     struct Pending {
         const Object* object;

@@ -155,11 +155,12 @@ public:
             announced_ = true;
             wr_js_ready();
         }
-        // The game's own work in this frame, for ./bench: the browser's wait for vsync is not in it.
-        longestFrame_ = std::max(longestFrame_, wr_js_now() - started);
         // What is left of the frame goes to the pictures out of sight and the raster cache,
         // as the desktop's wait for the next frame does.
         host_->useSpareTime([started] { return wr_js_now() - started < kSpareTimeEnds; });
+        // The game's own work in this frame, for ./bench, the spare time's with it: the
+        // browser's wait for vsync is not in it.
+        longestFrame_ = std::max(longestFrame_, wr_js_now() - started);
     }
 
     // The longest animation frame's work since the last call, in milliseconds.
