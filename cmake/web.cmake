@@ -101,6 +101,16 @@ add_custom_target(web_compressed ALL
   DEPENDS web_page
   COMMENT "Compressing the site as the server sends it")
 
+# The browser's pictures drawn in steps against SDL_image's own drawing, in node, for
+# tests/web/svg_steps.test.mjs (tests/web/svg_steps/svg_steps_check.cpp).
+add_executable(wr_svg_steps_check tests/web/svg_steps/svg_steps_check.cpp)
+wr_view(wr_svg_steps_check base engine sim scenefile raster hosts/sdl)
+target_link_libraries(wr_svg_steps_check PRIVATE wr_host_sdl wr_sdl)
+set_target_properties(wr_svg_steps_check PROPERTIES OUTPUT_NAME svg-steps-check RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/checks)
+target_link_options(wr_svg_steps_check PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  # Compiled at once from the file: this emscripten would fetch it, which node refuses for a path.
+  -sWASM_ASYNC_COMPILATION=0)
+
 # The browser's start-up floor for tests/web/bench.mjs: a site of its own in build/web/floor/
 # with the bold font and the title's backdrop, linked as the game is.
 set(WR_WEB_FLOOR ${CMAKE_BINARY_DIR}/floor)

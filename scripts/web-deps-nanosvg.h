@@ -1,4 +1,4 @@
-/* The game's stepwise entry to nanosvg's rasteriser (scripts/web-deps-nanosvg.c), beside
+/* The game's way through nanosvg's rasteriser (scripts/web-deps-nanosvg.c), beside
  * nanosvg's own nsvgParse, nsvgRasterize and the rest (nanosvg.h, nanosvgrast.h). */
 #ifndef WR_NANOSVG_STEPS_H
 #define WR_NANOSVG_STEPS_H
@@ -10,13 +10,15 @@
 extern "C" {
 #endif
 
-/* Draws COUNT shapes of a picture from FROM on into DST (W x H pixels, STRIDE bytes a row,
- * cleared before the first), as nsvgRasterize draws them; returns the shape to go on
- * from, NULL once every shape is drawn. */
-NSVGshape* wrSvgRasterizeShapes(NSVGrasterizer* r, NSVGshape* from, int count, float tx, float ty, float scale,
-                                unsigned char* dst, int w, int h, int stride);
-/* After the last shape: the colours out of their premultiplied form, as nsvgRasterize ends. */
-void wrSvgFinish(unsigned char* dst, int w, int h, int stride);
+typedef struct WRsvgSteps WRsvgSteps;
+
+/* IMAGE to be drawn at SCALE into DST (W x H pixels, STRIDE bytes a row, all clear), in
+ * steps; IMAGE must outlive them. NULL when out of memory. */
+WRsvgSteps* wrSvgStepsBegin(NSVGimage* image, float scale, unsigned char* dst, int w, int h, int stride);
+/* About ROWS rows' worth more of the picture; true once it is whole, exactly as
+ * nsvgRasterize draws it. */
+int wrSvgStepsRun(WRsvgSteps* steps, int rows);
+void wrSvgStepsEnd(WRsvgSteps* steps);
 
 #ifdef __cplusplus
 }

@@ -25,9 +25,6 @@ constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/bizud-gothic
 constexpr int kLargestRaster = 4096;
 // Above this many cached pictures, the ones the last frame did not draw are dropped.
 constexpr size_t kCacheLimit = 256;
-// The hidden pictures drawn ahead (the close-ups a tap opens) are held up to this many
-// pixels' worth of textures.
-constexpr size_t kHiddenAheadPixels = size_t(10) << 20;
 
 struct TextureDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
@@ -129,15 +126,14 @@ public:
     void forgetSprites() {
         ahead_.clear();
         hiddenAhead_.clear();
+        keptAhead_.clear();
         sprites_.clear();
-        hiddenPixels_ = 0;
     }
 
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures() {
         ahead_.clear();
         hiddenAhead_.clear();
-        hiddenPixels_ = 0;
         sprites_.clear();
         texts_.clear();
     }
@@ -147,7 +143,6 @@ private:
         TexturePtr texture;  // null: nothing to draw
         int width = 0, height = 0;
         long frame = 0;
-        bool hidden = false;  // drawn ahead for a hidden object, counted in hiddenPixels_
     };
     using SpriteKey = std::tuple<std::string, int, int>;
     using TextKey = std::tuple<std::string, int, bool, Uint32, int, Align, float>;
@@ -155,34 +150,34 @@ private:
     template <class Key>
     void dropUnused(std::map<Key, Cached>& cache) {
         if (cache.size() <= kCacheLimit) return;
-        std::erase_if(cache, [&](const auto& entry) {
-            if (entry.second.frame == frame_) return false;
-            if (entry.second.hidden) hiddenPixels_ -= size_t(entry.second.width) * size_t(entry.second.height);
-            return true;
-        });
+        std::erase_if(cache, [&](const auto& entry) { return entry.second.frame != frame_; });
     }
 
     // The tree in order, parents before children, each inside its clipping parents; the
     // objects still to draw wait on a list rather than on the stack, however deep the tree.
     void paintObject(const Object& top, const Scene& scene, const SDL_Rect& screen) {
         pending_.clear();
-        pending_.push_back(Pending{&top, screen});
+        pending_.push_back(Pending{&top, screen, false});
         while (!pending_.empty()) {
-            const auto [object, clip] = pending_.back();
+            const auto [object, clip, toOpen] = pending_.back();
             pending_.pop_back();
             if (object->removed()) continue;
+            // A hidden object is what a tap may open next (a close-up): where pictures are
+            // drawn in steps, its picture and those of its shown children, as they would
+            // show with it, are drawn ahead after everything else. Its hidden children are
+            // other states of it, not drawn ahead.
+            const bool opens = !object->shown();
+            if (opens && (toOpen || !SdlSpriteRaster::drawsInSteps())) continue;
             const SDL_Rect box = pixelRect(*object, scene);
-            // A hidden object's own picture, where it would show, is what a tap may open
-            // next (a close-up): drawn ahead after everything else, its children not.
-            if (!object->shown()) {
+            if (opens || toOpen) {
                 if (object->image()) queueHidden(*object->image(), box, clip);
-                continue;
+            } else {
+                // A picture out of sight is only queued to be drawn ahead of need; no text is laid
+                // out where it cannot be seen. Children may still show.
+                SDL_RenderSetClipRect(renderer_, &clip);
+                if (object->image()) paintImage(*object->image(), box, clip);
+                if (object->text() && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
             }
-            // A picture out of sight is only queued to be drawn ahead of need; no text is laid out
-            // where it cannot be seen. Children may still show.
-            SDL_RenderSetClipRect(renderer_, &clip);
-            if (object->image()) paintImage(*object->image(), box, clip);
-            if (object->text() && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
             SDL_Rect inner = clip;
             if (object->clipsChildren()) {
                 auto both = intersect(clip, box);
@@ -191,7 +186,7 @@ private:
             }
             const auto& children = object->children();
             for (auto it = children.rbegin(); it != children.rend(); ++it)
-                pending_.push_back(Pending{it->get(), inner});
+                pending_.push_back(Pending{it->get(), inner, opens || toOpen});
         }
     }
 
@@ -211,19 +206,37 @@ private:
         const SpriteKey key = spriteKey(image, dst);
         // A picture wholly outside the clip (a wall off to the side) waits for the idle
         // time, or for the first frame that shows a part of it.
+        auto found = sprites_.find(key);
+        // Where pictures are drawn in steps, one a pixel off the size asked for (a slide's
+        // rounding makes a wall a pixel wider in some of its frames) stands in, stretched,
+        // while the picture at its own size is drawn ahead.
+        Cached* stand = found == sprites_.end() && SdlSpriteRaster::drawsInSteps() ? nearSize(key) : nullptr;
         if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) {
-            auto found = sprites_.find(key);
             if (found != sprites_.end()) found->second.frame = frame_;
+            else if (stand) stand->frame = frame_;
             else ahead_.emplace_back(key, sprite);
             return;
         }
-        Cached& cached = sprites_[key];
+        if (stand) ahead_.emplace_back(key, sprite);
+        Cached& cached = stand ? *stand : found != sprites_.end() ? found->second : sprites_[key];
         if (cached.frame == 0) makeTexture(cached, key, *sprite);
         cached.frame = frame_;
         if (!cached.texture) return;
         SDL_SetTextureColorMod(cached.texture.get(), r, g, b);
         SDL_SetTextureAlphaMod(cached.texture.get(), a);
         SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
+    }
+
+    // A picture of KEY's sprite drawn a pixel wider, narrower, taller or shorter, or null.
+    Cached* nearSize(const SpriteKey& key) {
+        const auto& [name, w, h] = key;
+        for (int dw = -1; dw <= 1; ++dw)
+            for (int dh = -1; dh <= 1; ++dh) {
+                if (dw == 0 && dh == 0) continue;
+                auto found = sprites_.find(SpriteKey{name, w + dw, h + dh});
+                if (found != sprites_.end() && found->second.texture) return &found->second;
+            }
+        return nullptr;
     }
 
     // Where SPRITE is drawn in BOX: the whole box, or its middle where it keeps its proportions.
@@ -242,8 +255,8 @@ private:
         return SpriteKey{image.sprite.name, std::min(dst.w, kLargestRaster), std::min(dst.h, kLargestRaster)};
     }
 
-    // A hidden object's picture that would lie in sight, queued to be drawn last, while
-    // the pictures so kept stay within kHiddenAheadPixels.
+    // A hidden object's picture that would lie in sight, queued to be drawn last into the
+    // raster cache, not as a texture: there are many, and few are ever opened.
     void queueHidden(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip) {
         if (image.sprite.empty() || image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
         SdlSpriteRaster::Sprite* sprite = resources_.sprites.sprite(image.sprite.name, false);
@@ -251,10 +264,7 @@ private:
         const SDL_Rect dst = drawnRect(image, *sprite, box);
         if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) return;
         const SpriteKey key = spriteKey(image, dst);
-        auto found = sprites_.find(key);
-        if (found != sprites_.end()) found->second.frame = frame_;
-        else if (hiddenPixels_ + size_t(std::get<1>(key)) * size_t(std::get<2>(key)) <= kHiddenAheadPixels)
-            hiddenAhead_.emplace_back(key, sprite);
+        if (!sprites_.count(key) && !keptAhead_.count(key)) hiddenAhead_.emplace_back(key, sprite);
     }
 
     void makeTexture(Cached& cached, const SpriteKey& key, SdlSpriteRaster::Sprite& sprite) {
@@ -290,26 +300,20 @@ public:
             }
             while (!list->empty() && (!timeLeft || timeLeft())) {
                 auto [key, sprite] = list->back();
-                if (sprites_.count(key)) {
+                const auto& [name, w, h] = key;
+                if (sprites_.count(key) || (hidden && (keptAhead_.count(key) || resources_.sprites.keeps(*sprite, w, h)))) {
+                    if (hidden) keptAhead_.insert(key);
                     list->pop_back();
                     continue;
                 }
-                if (hidden && hiddenPixels_ + size_t(std::get<1>(key)) * size_t(std::get<2>(key)) > kHiddenAheadPixels) {
-                    list->clear();
-                    break;
-                }
+                // Until the cache has room again: what it has not taken would be drawn for nothing.
+                if (hidden && !resources_.sprites.underway(sprite, w, h) && !resources_.sprites.wouldKeep(w, h)) return;
                 bool done = false;
-                SdlSurfacePtr picture = resources_.sprites.rasteriseAhead(*sprite, std::get<1>(key), std::get<2>(key), timeLeft, done);
+                SdlSurfacePtr picture = resources_.sprites.rasteriseAhead(*sprite, w, h, timeLeft, done);
                 if (!done) return;
                 list->pop_back();
-                Cached& cached = sprites_[key];
-                makeTexture(cached, std::get<0>(key), std::move(picture));
-                if (hidden) {
-                    cached.hidden = true;
-                    cached.width = std::get<1>(key);
-                    cached.height = std::get<2>(key);
-                    hiddenPixels_ += size_t(cached.width) * size_t(cached.height);
-                }
+                if (hidden) keptAhead_.insert(key);
+                else makeTexture(sprites_[key], name, std::move(picture));
             }
         }
     }
@@ -377,11 +381,12 @@ private:
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;
     std::vector<std::pair<SpriteKey, SdlSpriteRaster::Sprite*>> ahead_, hiddenAhead_;
-    size_t hiddenPixels_ = 0;
+    std::set<SpriteKey> keptAhead_;  // hidden pictures drawn ahead into the raster cache
     std::set<std::string> failed_;
     struct Pending {
         const Object* object;
         SDL_Rect clip;
+        bool toOpen;  // inside a hidden object: shown only when that one is
     };
     std::vector<Pending> pending_;
     long frame_ = 0;

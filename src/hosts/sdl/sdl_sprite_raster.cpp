@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 #include "base/file_bytes.h"
@@ -21,6 +22,9 @@ namespace {
 
 // Pictures up to this size are read from the raster cache into one buffer kept for it.
 constexpr size_t kScratchBytes = 16u << 20;
+// A picture drawn ahead goes on by this many rows at a time between looks at the clock:
+// a fraction of a millisecond for a shape across a phone's screen.
+[[maybe_unused]] constexpr int kRowsAStep = 32;
 
 SdlSurfacePtr toArgb(SDL_Surface* s) { return SdlSurfacePtr(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)); }
 
@@ -34,7 +38,7 @@ const uint32_t kSvgPixelFormat = SDL_PIXELFORMAT_ARGB8888;
 const char* const kSvgPixelOrder = "";
 #endif
 
-// A picture being drawn from its SVG. In the browser nanosvg draws it shape after shape
+// A picture being drawn from its SVG. In the browser nanosvg draws it a band of rows at a time
 // straight into the picture's pixels (cleared once, when SDL makes them); on the desktop
 // SDL_image draws it whole.
 struct SdlSpriteRaster::Drawing {
@@ -43,11 +47,10 @@ struct SdlSpriteRaster::Drawing {
     RasterKey key;
 #ifdef WR_NANOSVG_STEPS
     NSVGimage* image = nullptr;
-    NSVGshape* next = nullptr;  // the first shape not drawn yet
-    bool drawn = false;         // every shape is: what is left is for a call of its own
-    float scale = 1;
+    WRsvgSteps* steps = nullptr;
     SdlSurfacePtr pixels;
     ~Drawing() {
+        wrSvgStepsEnd(steps);
         if (image) nsvgDelete(image);
     }
 #else
@@ -99,12 +102,7 @@ SdlSpriteRaster::Sprite* SdlSpriteRaster::sprite(const std::string& name, bool r
     return sprites_.emplace(name, std::move(sprite)).first->second.get();
 }
 
-SdlSpriteRaster::~SdlSpriteRaster() {
-    underway_.reset();
-#ifdef WR_NANOSVG_STEPS
-    if (rasteriser_) nsvgDeleteRasterizer(static_cast<NSVGrasterizer*>(rasteriser_));
-#endif
-}
+SdlSpriteRaster::~SdlSpriteRaster() = default;
 
 void SdlSpriteRaster::forgetFiles() {
     underway_.reset();
@@ -147,6 +145,29 @@ SdlSurfacePtr SdlSpriteRaster::rasteriseAhead(Sprite& sprite, int w, int h, cons
     (void)timeLeft;
 #endif
     return rasterise(sprite, w, h);
+}
+
+bool SdlSpriteRaster::drawsInSteps() {
+#ifdef WR_NANOSVG_STEPS
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool SdlSpriteRaster::keeps(Sprite& sprite, int w, int h) {
+    if (!raster_ || !sprite.svg) return false;
+    if (sprite.contentBytes == 0) {
+        const std::optional<std::string> content = readWholeFile(sprite.path);
+        if (!content) return false;
+        sprite.contentHash = rasterHash(*content);
+        sprite.contentBytes = content->size();
+    }
+    return raster_->holds(RasterKey{sprite.contentHash, sprite.contentBytes, w, h});
+}
+
+bool SdlSpriteRaster::wouldKeep(int w, int h) const {
+    return raster_ && raster_->takes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
 }
 
 bool SdlSpriteRaster::underway(const Sprite* sprite, int w, int h) const {
@@ -194,14 +215,14 @@ bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, st
         SDL_SetError("Couldn't parse SVG image");
         return false;
     }
-    d->scale = std::min(float(askW) / d->image->width, float(askH) / d->image->height);
-    d->pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(SDL_ceilf(d->image->width * d->scale)),
-                                                   static_cast<int>(SDL_ceilf(d->image->height * d->scale)), 32,
+    const float scale = std::min(float(askW) / d->image->width, float(askH) / d->image->height);
+    d->pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(SDL_ceilf(d->image->width * scale)),
+                                                   static_cast<int>(SDL_ceilf(d->image->height * scale)), 32,
                                                    kSvgPixelFormat));
     if (!d->pixels) return false;
-    d->next = d->image->shapes;
-    if (!rasteriser_) rasteriser_ = nsvgCreateRasterizer();
-    if (!rasteriser_) return false;
+    SDL_Surface* px = d->pixels.get();
+    d->steps = wrSvgStepsBegin(d->image, scale, static_cast<unsigned char*>(px->pixels), px->w, px->h, px->pitch);
+    if (!d->steps) return false;
 #else
     d->text = stretched ? std::move(*stretched) : *content;
     d->rw = stretched ? w : rw;
@@ -213,19 +234,10 @@ bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, st
 
 bool SdlSpriteRaster::draw(Drawing& d, const std::function<bool()>& timeLeft, SdlSurfacePtr& out) {
 #ifdef WR_NANOSVG_STEPS
-    SDL_Surface* px = d.pixels.get();
-    auto* rasteriser = static_cast<NSVGrasterizer*>(rasteriser_);
-    while (d.next && (!timeLeft || timeLeft()))
-        d.next = wrSvgRasterizeShapes(rasteriser, d.next, 1, 0.0f, 0.0f, d.scale, static_cast<unsigned char*>(px->pixels),
-                                      px->w, px->h, px->pitch);
-    if (d.next) return false;
-    // The colours' last pass and the texture made of the picture take a few milliseconds
-    // more: with time to watch, they wait for the next call.
-    if (timeLeft && !d.drawn) {
-        d.drawn = true;
-        return false;
-    }
-    wrSvgFinish(static_cast<unsigned char*>(px->pixels), px->w, px->h, px->pitch);
+    bool whole = false;
+    while (!whole && (!timeLeft || timeLeft()))
+        whole = wrSvgStepsRun(d.steps, timeLeft ? kRowsAStep : std::numeric_limits<int>::max());
+    if (!whole) return false;
     SdlSurfacePtr own = std::move(d.pixels);
 #else
     (void)timeLeft;

@@ -63,6 +63,13 @@ public:
     // underway at a time: asking for another sets the first aside. Where SVGs are drawn
     // in one go (the desktop's SDL_image), it is rasterise.
     SdlSurfacePtr rasteriseAhead(Sprite& sprite, int w, int h, const std::function<bool()>& timeLeft, bool& done);
+    // Whether rasteriseAhead draws a part at a time (the browser's nanosvg) rather than
+    // whole pictures.
+    static bool drawsInSteps();
+    // For a picture that is only to be kept for later (a hidden one): whether the raster
+    // cache holds SPRITE at W x H, and whether it would take one more of that size.
+    bool keeps(Sprite& sprite, int w, int h);
+    bool wouldKeep(int w, int h) const;
     // Whether the picture underway is SPRITE's at W x H.
     bool underway(const Sprite* sprite, int w, int h) const;
     // The files are read again when next drawn (a maker changed one).
@@ -95,7 +102,6 @@ private:
     std::vector<unsigned char> scratch_;  // pixels read from the raster cache, up to kScratchBytes
     std::vector<unsigned char> large_;    // a larger picture's, only until it is a texture
     std::unique_ptr<Drawing> underway_;   // the picture rasteriseAhead is drawing
-    void* rasteriser_ = nullptr;          // nanosvg's, kept from one picture to the next (browser)
 };
 
 // An SVG's own size as SDL_image gives it by drawing the picture, which svgSizeFromTag

@@ -1,0 +1,13 @@
+import { dump, launch, serve, touch, run } from './support.mjs';
+const server = await serve();
+const browser = await launch();
+const context = await browser.createBrowserContext();
+const page = await context.newPage();
+const t0 = Date.now();
+page.on('console', (m) => { if (m.text().includes('DIAG')) console.log(((Date.now()-t0)/1000).toFixed(2), m.text()); });
+await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true });
+await page.goto(server.address + '?save=b&scene=GameScene', { waitUntil: 'load' });
+await page.evaluate(() => window.witchroom.ready);
+console.log('ready', (Date.now()-t0)/1000);
+await new Promise(r=>setTimeout(r,2500));
+await browser.close(); server.close();
