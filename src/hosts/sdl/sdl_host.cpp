@@ -256,6 +256,10 @@ void SdlHost::useSpareTime(const std::function<bool()>& timeLeft) {
 
 void SdlHost::keepPictures() { s_->resources.keepPictures(); }
 
+bool SdlHost::hasSpareWork() const {
+    return s_->resources.hasPicturesToKeep() || (s_->windowPainter && s_->windowPainter->hasWorkAhead());
+}
+
 void SdlHost::useRasterStorage(std::unique_ptr<RasterStorage> storage) {
     s_->resources.useRasterCache(
         std::make_unique<RasterCache>(std::move(storage), s_->log, RasterCache::kDefaultLimit, kSvgPixelOrder));

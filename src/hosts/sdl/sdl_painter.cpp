@@ -207,10 +207,11 @@ private:
         // A picture wholly outside the clip (a wall off to the side) waits for the idle
         // time, or for the first frame that shows a part of it.
         auto found = sprites_.find(key);
-        // Where pictures are drawn in steps, one a pixel off the size asked for (a slide's
-        // rounding makes a wall a pixel wider in some of its frames) stands in, stretched,
-        // while the picture at its own size is drawn ahead.
-        Cached* stand = found == sprites_.end() && SdlSpriteRaster::drawsInSteps() ? nearSize(key) : nullptr;
+        // Where pictures are drawn ahead in steps, one drawn in an earlier frame a pixel off
+        // the size asked for (a slide's rounding makes a wall a pixel wider in some of its
+        // frames) stands in, stretched, while the one at its own size is drawn ahead. Not
+        // in a painter that draws nothing ahead (a screenshot's): its pictures are exact.
+        Cached* stand = found == sprites_.end() && drawsAhead_ && SdlSpriteRaster::drawsInSteps() ? nearSize(key) : nullptr;
         if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) {
             if (found != sprites_.end()) found->second.frame = frame_;
             else if (stand) stand->frame = frame_;
@@ -227,14 +228,15 @@ private:
         SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
     }
 
-    // A picture of KEY's sprite drawn a pixel wider, narrower, taller or shorter, or null.
+    // A picture of KEY's sprite drawn before this frame a pixel wider, narrower, taller or
+    // shorter, or null.
     Cached* nearSize(const SpriteKey& key) {
         const auto& [name, w, h] = key;
         for (int dw = -1; dw <= 1; ++dw)
             for (int dh = -1; dh <= 1; ++dh) {
                 if (dw == 0 && dh == 0) continue;
                 auto found = sprites_.find(SpriteKey{name, w + dw, h + dh});
-                if (found != sprites_.end() && found->second.texture) return &found->second;
+                if (found != sprites_.end() && found->second.texture && found->second.frame < frame_) return &found->second;
             }
         return nullptr;
     }
@@ -288,7 +290,10 @@ public:
     // Draws the pictures the last paint passed over for being out of sight, while
     // TIMELEFT says there is time: those of the objects shown first, then the hidden
     // ones'. A picture may take several calls; the one underway goes first.
+    bool hasWorkAhead() const { return !ahead_.empty() || !hiddenAhead_.empty(); }
+
     void prepareAhead(const std::function<bool()>& timeLeft) {
+        drawsAhead_ = true;
         for (auto* list : {&ahead_, &hiddenAhead_}) {
             const bool hidden = list == &hiddenAhead_;
             for (size_t i = 0; i < list->size(); ++i) {
@@ -390,6 +395,7 @@ private:
     };
     std::vector<Pending> pending_;
     long frame_ = 0;
+    bool drawsAhead_ = false;  // prepareAhead is called: a window's painter
 };
 
 SdlPaintResources::SdlPaintResources(const AssetCatalog& assets, Log& log, const std::string& fontPath)
@@ -401,6 +407,7 @@ void SdlPaintResources::useRasterCache(std::unique_ptr<RasterCache> cache) {
     impl_->sprites.useRasterCache(std::move(cache));
 }
 void SdlPaintResources::keepPictures(const std::function<bool()>& timeLeft) { impl_->sprites.keepPictures(timeLeft); }
+bool SdlPaintResources::hasPicturesToKeep() const { return impl_->sprites.hasPicturesToKeep(); }
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlPaintResources& resources)
     : impl_(std::make_unique<Impl>(renderer, *resources.impl_)) {}
@@ -409,5 +416,6 @@ void SdlPainter::paint(Engine& engine) { impl_->paint(engine); }
 void SdlPainter::forgetTextures() { impl_->forgetTextures(); }
 void SdlPainter::forgetSprites() { impl_->forgetSprites(); }
 void SdlPainter::prepareAhead(const std::function<bool()>& timeLeft) { impl_->prepareAhead(timeLeft); }
+bool SdlPainter::hasWorkAhead() const { return impl_->hasWorkAhead(); }
 
 }  // namespace wr

@@ -83,6 +83,7 @@ public:
     void keepPictures(const std::function<bool()>& timeLeft) {
         if (raster_) raster_->writePending(timeLeft);
     }
+    bool hasPicturesToKeep() const { return raster_ && raster_->hasPending(); }
 
 private:
     struct Drawing;

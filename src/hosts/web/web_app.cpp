@@ -163,6 +163,10 @@ public:
         longestFrame_ = std::max(longestFrame_, wr_js_now() - started);
     }
 
+    // Whether pictures wait to be drawn ahead or kept (for the tests: a visit has kept
+    // all it will once none do).
+    bool picturesWaiting() const { return host_->hasSpareWork(); }
+
     // The longest animation frame's work since the last call, in milliseconds.
     double takeLongestFrame() { return std::exchange(longestFrame_, 0.0) * 1000.0; }
 
@@ -334,6 +338,8 @@ EMSCRIPTEN_KEEPALIVE const char* wr_run(const char* line) {
 }
 
 EMSCRIPTEN_KEEPALIVE double wr_longest_frame_ms() { return wr::gApp ? wr::gApp->takeLongestFrame() : 0.0; }
+
+EMSCRIPTEN_KEEPALIVE int wr_pictures_waiting() { return wr::gApp && wr::gApp->picturesWaiting() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void wr_set_background(int background) {
     if (wr::gApp) wr::gApp->setBackground(background != 0);
