@@ -126,7 +126,7 @@ public:
     void forgetSprites() {
         ahead_.clear();
         hiddenAhead_.clear();
-        keptAhead_.clear();
+        hiddenKept_.clear();
         sprites_.clear();
     }
 
@@ -146,6 +146,14 @@ private:
     };
     using SpriteKey = std::tuple<std::string, int, int>;
     using TextKey = std::tuple<std::string, int, bool, Uint32, int, Align, float>;
+    // A hidden object's picture as a paint saw it; and, to know those kept or drawn
+    // already, the sprite's name, the box's size and whether it keeps its proportions.
+    struct Hidden {
+        std::string name;
+        bool preserveAspect = false;
+        SDL_Rect box;
+    };
+    using HiddenKey = std::tuple<std::string, int, int, bool>;
 
     template <class Key>
     void dropUnused(std::map<Key, Cached>& cache) {
@@ -258,16 +266,17 @@ private:
     }
 
     // A hidden object's picture that would lie in sight, queued to be drawn last into the
-    // raster cache, not as a texture: there are many, and few are ever opened.
+    // raster cache, not as a texture: there are many, and few are ever opened. Its file is
+    // not even looked at in the frame: that waits for the spare time too.
     void queueHidden(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip) {
         if (image.sprite.empty() || image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
-        SdlSpriteRaster::Sprite* sprite = resources_.sprites.sprite(image.sprite.name, false);
-        if (!sprite) return;
-        const SDL_Rect dst = drawnRect(image, *sprite, box);
-        if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) return;
-        const SpriteKey key = spriteKey(image, dst);
-        if (!sprites_.count(key) && !keptAhead_.count(key)) hiddenAhead_.emplace_back(key, sprite);
+        if (SDL_Rect shown; !SDL_IntersectRect(&box, &clip, &shown)) return;
+        if (hiddenKept_.count(HiddenKey{image.sprite.name, box.w, box.h, image.preserveAspect})) return;
+        hiddenAhead_.push_back(Hidden{image.sprite.name, image.preserveAspect, box});
     }
+
+    // A hidden picture's key, SPRITE being its sprite.
+    static SpriteKey hiddenSpriteKey(const Hidden& hidden, const SdlSpriteRaster::Sprite& sprite);
 
     void makeTexture(Cached& cached, const SpriteKey& key, SdlSpriteRaster::Sprite& sprite) {
         const auto& [name, w, h] = key;
@@ -294,32 +303,52 @@ public:
 
     void prepareAhead(const std::function<bool()>& timeLeft) {
         drawsAhead_ = true;
-        for (auto* list : {&ahead_, &hiddenAhead_}) {
-            const bool hidden = list == &hiddenAhead_;
-            for (size_t i = 0; i < list->size(); ++i) {
-                const auto& [key, sprite] = (*list)[i];
-                if (resources_.sprites.underway(sprite, std::get<1>(key), std::get<2>(key))) {
-                    std::swap((*list)[i], list->back());
-                    break;
-                }
+        SdlSpriteRaster& raster = resources_.sprites;
+        for (size_t i = 0; i < ahead_.size(); ++i) {
+            const auto& [key, sprite] = ahead_[i];
+            if (raster.underway(sprite, std::get<1>(key), std::get<2>(key))) {
+                std::swap(ahead_[i], ahead_.back());
+                break;
             }
-            while (!list->empty() && (!timeLeft || timeLeft())) {
-                auto [key, sprite] = list->back();
-                const auto& [name, w, h] = key;
-                if (sprites_.count(key) || (hidden && (keptAhead_.count(key) || resources_.sprites.keeps(*sprite, w, h)))) {
-                    if (hidden) keptAhead_.insert(key);
-                    list->pop_back();
-                    continue;
-                }
-                // Until the cache has room again: what it has not taken would be drawn for nothing.
-                if (hidden && !resources_.sprites.underway(sprite, w, h) && !resources_.sprites.wouldKeep(w, h)) return;
+        }
+        while (!ahead_.empty() && (!timeLeft || timeLeft())) {
+            auto [key, sprite] = ahead_.back();
+            const auto& [name, w, h] = key;
+            if (!sprites_.count(key)) {
                 bool done = false;
-                SdlSurfacePtr picture = resources_.sprites.rasteriseAhead(*sprite, w, h, timeLeft, done);
+                SdlSurfacePtr picture = raster.rasteriseAhead(*sprite, w, h, timeLeft, done);
                 if (!done) return;
-                list->pop_back();
-                if (hidden) keptAhead_.insert(key);
-                else makeTexture(sprites_[key], name, std::move(picture));
+                makeTexture(sprites_[key], name, std::move(picture));
             }
+            ahead_.pop_back();
+        }
+        // Then the hidden pictures, into the raster cache.
+        for (size_t i = 0; i < hiddenAhead_.size(); ++i) {
+            const SdlSpriteRaster::Sprite* sprite = raster.known(hiddenAhead_[i].name);
+            if (!sprite) continue;
+            const SpriteKey key = hiddenSpriteKey(hiddenAhead_[i], *sprite);
+            if (raster.underway(sprite, std::get<1>(key), std::get<2>(key))) {
+                std::swap(hiddenAhead_[i], hiddenAhead_.back());
+                break;
+            }
+        }
+        while (!hiddenAhead_.empty() && (!timeLeft || timeLeft())) {
+            const Hidden hidden = hiddenAhead_.back();
+            const HiddenKey kept{hidden.name, hidden.box.w, hidden.box.h, hidden.preserveAspect};
+            SdlSpriteRaster::Sprite* sprite = raster.sprite(hidden.name, false);
+            if (sprite) {
+                const SpriteKey key = hiddenSpriteKey(hidden, *sprite);
+                const auto& [name, w, h] = key;
+                if (!sprites_.count(key) && !raster.keeps(*sprite, w, h)) {
+                    // Until the cache has room again: what it has not taken would be drawn for nothing.
+                    if (!raster.underway(sprite, w, h) && !raster.wouldKeep(w, h)) return;
+                    bool done = false;
+                    raster.rasteriseAhead(*sprite, w, h, timeLeft, done);
+                    if (!done) return;
+                }
+            }
+            hiddenKept_.insert(kept);
+            hiddenAhead_.pop_back();
         }
     }
 
@@ -385,8 +414,9 @@ private:
     SdlPaintResources::Impl& resources_;
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;
-    std::vector<std::pair<SpriteKey, SdlSpriteRaster::Sprite*>> ahead_, hiddenAhead_;
-    std::set<SpriteKey> keptAhead_;  // hidden pictures drawn ahead into the raster cache
+    std::vector<std::pair<SpriteKey, SdlSpriteRaster::Sprite*>> ahead_;
+    std::vector<Hidden> hiddenAhead_;
+    std::set<HiddenKey> hiddenKept_;
     std::set<std::string> failed_;
     struct Pending {
         const Object* object;
@@ -397,6 +427,13 @@ private:
     long frame_ = 0;
     bool drawsAhead_ = false;  // prepareAhead is called: a window's painter
 };
+
+SdlPainter::Impl::SpriteKey SdlPainter::Impl::hiddenSpriteKey(const Hidden& hidden, const SdlSpriteRaster::Sprite& sprite) {
+    ImagePart image;
+    image.preserveAspect = hidden.preserveAspect;
+    image.sprite.name = hidden.name;
+    return spriteKey(image, drawnRect(image, sprite, hidden.box));
+}
 
 SdlPaintResources::SdlPaintResources(const AssetCatalog& assets, Log& log, const std::string& fontPath)
     : impl_(std::make_unique<Impl>(assets, log, fontPath)) {}

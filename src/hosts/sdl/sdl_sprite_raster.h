@@ -53,6 +53,11 @@ public:
     // It stays where it is until forgetFiles. Not REPORT: a missing one is not reported
     // (nor remembered) yet, for a picture that is not shown.
     Sprite* sprite(const std::string& name, bool report = true);
+    // The sprite named NAME if it has been looked at already, else null (its file unread).
+    const Sprite* known(const std::string& name) const {
+        auto found = sprites_.find(name);
+        return found == sprites_.end() ? nullptr : found->second.get();
+    }
     // SPRITE rasterised to exactly W x H pixels, or null. The picture may lie in memory
     // that the next call reuses: make it a texture first. A picture that rasteriseAhead
     // has begun is finished here at once.
