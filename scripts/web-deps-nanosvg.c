@@ -102,29 +102,31 @@ static int wr__makeEdges(WRsvgSteps* s)
 }
 
 /* nsvg__rasterizeSortedEdges for the part at hand, from row s->y on, for ROWS rows at the
- * most; true when the part is done. */
-static int wr__rows(WRsvgSteps* s, int* rows)
+ * most; true when the part is done. Its state is held in locals while it runs, as in
+ * nanosvg's own loop, and put back at the end. */
+static int wr__rows(WRsvgSteps* s, int* rowsLeft)
 {
 	NSVGrasterizer* r = s->r;
+	NSVGactiveEdge *active = s->active;
+	int e = s->e, y = s->y, rows = *rowsLeft, done = 0;
 	int maxWeight = (255 / NSVG__SUBSAMPLES);
 	int xmin, xmax, sub;
-	for (; s->y < r->height && *rows > 0; s->y++, (*rows)--) {
-		int y = s->y;
-		if (s->active == NULL) {
+	for (; y < r->height && rows > 0; y++, rows--) {
+		if (active == NULL) {
 			/* Nothing drawn in this row, nor in those above the next edge: none of them
 			 * changes a pixel or the rasteriser's state. */
 			int first;
-			if (s->e >= r->nedges) return 1;
-			first = (int)((r->edges[s->e].y0 - 4.5f) / NSVG__SUBSAMPLES) - 1;
-			if (first >= r->height) return 1;
-			if (first > y) { s->y = y = first; }
+			if (e >= r->nedges) { done = 1; break; }
+			first = (int)((r->edges[e].y0 - 4.5f) / NSVG__SUBSAMPLES) - 1;
+			if (first >= r->height) { done = 1; break; }
+			if (first > y) y = first;
 		}
 		memset(r->scanline, 0, r->width);
 		xmin = r->width;
 		xmax = 0;
 		for (sub = 0; sub < NSVG__SUBSAMPLES; ++sub) {
 			float scany = (float)(y*NSVG__SUBSAMPLES + sub) + 0.5f;
-			NSVGactiveEdge **step = &s->active;
+			NSVGactiveEdge **step = &active;
 			while (*step) {
 				NSVGactiveEdge *z = *step;
 				if (z->ey <= scany) {
@@ -137,7 +139,7 @@ static int wr__rows(WRsvgSteps* s, int* rows)
 			}
 			for (;;) {
 				int changed = 0;
-				step = &s->active;
+				step = &active;
 				while (*step && (*step)->next) {
 					if ((*step)->x > (*step)->next->x) {
 						NSVGactiveEdge* t = *step;
@@ -151,34 +153,38 @@ static int wr__rows(WRsvgSteps* s, int* rows)
 				}
 				if (!changed) break;
 			}
-			while (s->e < r->nedges && r->edges[s->e].y0 <= scany) {
-				if (r->edges[s->e].y1 > scany) {
-					NSVGactiveEdge* z = nsvg__addActive(r, &r->edges[s->e], scany);
+			while (e < r->nedges && r->edges[e].y0 <= scany) {
+				if (r->edges[e].y1 > scany) {
+					NSVGactiveEdge* z = nsvg__addActive(r, &r->edges[e], scany);
 					if (z == NULL) break;
-					if (s->active == NULL) {
-						s->active = z;
-					} else if (z->x < s->active->x) {
-						z->next = s->active;
-						s->active = z;
+					if (active == NULL) {
+						active = z;
+					} else if (z->x < active->x) {
+						z->next = active;
+						active = z;
 					} else {
-						NSVGactiveEdge* p = s->active;
+						NSVGactiveEdge* p = active;
 						while (p->next && p->next->x < z->x)
 							p = p->next;
 						z->next = p->next;
 						p->next = z;
 					}
 				}
-				s->e++;
+				e++;
 			}
-			if (s->active != NULL)
-				nsvg__fillActiveEdges(r->scanline, r->width, s->active, maxWeight, &xmin, &xmax, s->fillRule);
+			if (active != NULL)
+				nsvg__fillActiveEdges(r->scanline, r->width, active, maxWeight, &xmin, &xmax, s->fillRule);
 		}
 		if (xmin < 0) xmin = 0;
 		if (xmax > r->width-1) xmax = r->width-1;
 		if (xmin <= xmax)
 			nsvg__scanlineSolid(&r->bitmap[y * r->stride] + xmin*4, xmax-xmin+1, &r->scanline[xmin], xmin, y, 0.0f, 0.0f, s->scale, &s->cache);
 	}
-	return s->y >= r->height;
+	s->active = active;
+	s->e = e;
+	s->y = y;
+	*rowsLeft = rows;
+	return done || y >= r->height;
 }
 
 /* nsvg__unpremultiplyAlpha's two passes, a band of rows at a time: each pixel's first pass

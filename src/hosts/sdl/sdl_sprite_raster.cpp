@@ -47,7 +47,9 @@ struct SdlSpriteRaster::Drawing {
     RasterKey key;
 #ifdef WR_NANOSVG_STEPS
     NSVGimage* image = nullptr;
+    float scale = 1;
     WRsvgSteps* steps = nullptr;
+    bool begun = false;  // a step has been taken
     SdlSurfacePtr pixels;
     ~Drawing() {
         wrSvgStepsEnd(steps);
@@ -215,7 +217,7 @@ bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, st
         SDL_SetError("Couldn't parse SVG image");
         return false;
     }
-    const float scale = std::min(float(askW) / d->image->width, float(askH) / d->image->height);
+    const float scale = d->scale = std::min(float(askW) / d->image->width, float(askH) / d->image->height);
     d->pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(SDL_ceilf(d->image->width * scale)),
                                                    static_cast<int>(SDL_ceilf(d->image->height * scale)), 32,
                                                    kSvgPixelFormat));
@@ -234,10 +236,22 @@ bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, st
 
 bool SdlSpriteRaster::draw(Drawing& d, const std::function<bool()>& timeLeft, SdlSurfacePtr& out) {
 #ifdef WR_NANOSVG_STEPS
-    bool whole = false;
-    while (!whole && (!timeLeft || timeLeft()))
-        whole = wrSvgStepsRun(d.steps, timeLeft ? kRowsAStep : std::numeric_limits<int>::max());
-    if (!whole) return false;
+    SDL_Surface* px = d.pixels.get();
+    if (!timeLeft && !d.begun) {
+        // Wanted whole before a step was taken: nanosvg's own loop, the quicker by a tenth.
+        // Its pixels are the steps' (tests/web/svg_steps.test.mjs).
+        NSVGrasterizer* rasteriser = nsvgCreateRasterizer();
+        if (!rasteriser) return true;
+        nsvgRasterize(rasteriser, d.image, 0.0f, 0.0f, d.scale, static_cast<unsigned char*>(px->pixels), px->w, px->h,
+                      px->pitch);
+        nsvgDeleteRasterizer(rasteriser);
+    } else {
+        d.begun = true;
+        bool whole = false;
+        while (!whole && (!timeLeft || timeLeft()))
+            whole = wrSvgStepsRun(d.steps, timeLeft ? kRowsAStep : std::numeric_limits<int>::max());
+        if (!whole) return false;
+    }
     SdlSurfacePtr own = std::move(d.pixels);
 #else
     (void)timeLeft;
