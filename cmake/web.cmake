@@ -84,7 +84,7 @@ set(WR_WEB_LINK
   # their names start with '$', which no shell may see).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json)
 target_link_options(witchroom PRIVATE ${WR_WEB_LINK}
-  -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_wr_pictures_waiting,_malloc,_free
   # The page writes the packs into the files itself (web/witchroom-page.js).
   -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency)
 
@@ -100,6 +100,16 @@ add_custom_target(web_compressed ALL
   COMMAND ${WR_PYTHON} ${CMAKE_SOURCE_DIR}/scripts/web-serve --root ${WR_WEB_SITE} --precompress
   DEPENDS web_page
   COMMENT "Compressing the site as the server sends it")
+
+# The browser's pictures drawn in steps against SDL_image's own drawing, in node, for
+# tests/web/svg_steps.test.mjs (tests/web/svg_steps/svg_steps_check.cpp).
+add_executable(wr_svg_steps_check tests/web/svg_steps/svg_steps_check.cpp)
+wr_view(wr_svg_steps_check base engine sim scenefile raster hosts/sdl)
+target_link_libraries(wr_svg_steps_check PRIVATE wr_host_sdl wr_sdl)
+set_target_properties(wr_svg_steps_check PROPERTIES OUTPUT_NAME svg-steps-check RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/checks)
+target_link_options(wr_svg_steps_check PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+  # Compiled at once from the file: this emscripten would fetch it, which node refuses for a path.
+  -sWASM_ASYNC_COMPILATION=0)
 
 # The browser's start-up floor for tests/web/bench.mjs: a site of its own in build/web/floor/
 # with the bold font and the title's backdrop, linked as the game is.

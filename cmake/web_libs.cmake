@@ -50,7 +50,7 @@ add_compile_options(-Wno-deprecated-experimental-coroutine)
 add_link_options(-fwasm-exceptions)
 
 # SDL and its companions, and ICU's line breaking: only the hosts link them.
-foreach(lib libSDL2_image.a libSDL2_ttf.a libSDL2_mixer.a libfreetype.a libSDL2.a libicuuc.a libicudata.a)
+foreach(lib libnanosvg.a libSDL2_image.a libSDL2_ttf.a libSDL2_mixer.a libfreetype.a libSDL2.a libicuuc.a libicudata.a)
   if(NOT EXISTS ${web_sysroot}/lib/${lib})
     message(FATAL_ERROR "no ${lib} in ${web_sysroot}: scripts/web-deps builds it from Debian's sources "
                         "(apt-get source, which needs a deb-src entry for Debian's archive)")
@@ -58,8 +58,12 @@ foreach(lib libSDL2_image.a libSDL2_ttf.a libSDL2_mixer.a libfreetype.a libSDL2.
 endforeach()
 add_library(wr_sdl INTERFACE)
 target_include_directories(wr_sdl INTERFACE ${web_sysroot}/include/SDL2 ${web_sysroot}/include)
+# The sprites' SVGs are drawn with nanosvg directly, a few shapes a frame where there is
+# no hurry (sdl_sprite_raster.cpp); SDL_image still reads the PNGs.
+target_include_directories(wr_sdl INTERFACE ${web_sysroot}/include/nanosvg)
+target_compile_definitions(wr_sdl INTERFACE WR_NANOSVG_STEPS=1)
 target_link_libraries(wr_sdl INTERFACE
-  ${web_sysroot}/lib/libSDL2_image.a ${web_sysroot}/lib/libSDL2_ttf.a ${web_sysroot}/lib/libSDL2_mixer.a
+  ${web_sysroot}/lib/libnanosvg.a ${web_sysroot}/lib/libSDL2_image.a ${web_sysroot}/lib/libSDL2_ttf.a ${web_sysroot}/lib/libSDL2_mixer.a
   ${web_sysroot}/lib/libfreetype.a ${web_sysroot}/lib/libSDL2.a
   ${web_sysroot}/lib/libicuuc.a ${web_sysroot}/lib/libicudata.a)
 # The data of ICU's line rules, which the game's files carry (cmake/web.cmake).

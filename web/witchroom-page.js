@@ -83,6 +83,8 @@
     version: build.version,
     // The longest frame of the game's own work since the last call, in ms (for ./bench).
     longestFrame: () => (window.Module && Module._wr_longest_frame_ms ? Module._wr_longest_frame_ms() : 0),
+    // Whether the game has pictures left to draw ahead or to keep in IndexedDB (for the tests).
+    picturesWaiting: () => !!(window.Module && Module._wr_pictures_waiting && Module._wr_pictures_waiting()),
     // The WebAssembly memory in bytes.
     wasmBytes: () => (window.Module && Module.HEAP8 ? Module.HEAP8.length : 0),
     // A script may tap はじめる and play on in frames of its own, where no download can
@@ -192,6 +194,7 @@
       db: null,
       broken: '',
       reads: 0,
+      read: new Set(),  // the names read, for the tests
       writes: 0,
       write(name, bytes) {
         if (!this.db) return this.broken || 'no IndexedDB';

@@ -1,8 +1,10 @@
 // The cache of rasterised pictures: its entry format, its bound and its folder storage.
 //
-// An entry is a 44-byte header and the LZ4 block of the pixels, every number little-endian:
+// An entry is a 44-byte header and the pixels packed, every number little-endian:
 //   "WRrc", version (u32), content hash (u64), content length (u64), width (u32),
-//   height (u32), compressed length (u32), checksum of the compressed bytes (u64).
+//   height (u32), compressed length (u32), checksum of the compressed bytes (u64);
+// the compressed bytes are the pixels in pieces of kPieceBytes (the last one shorter),
+// each a packed length (u32) and its LZ4 block.
 
 #include "raster/raster_cache.h"
 
@@ -132,13 +134,19 @@ void FolderRasterStorage::touch(const std::string& name) { stampNow(folder_ / na
 
 // --- The cache ---------------------------------------------------------------------------
 
-RasterCache::RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint64_t limitBytes)
-    : storage_(std::move(storage)), log_(log), limit_(limitBytes) {
+RasterCache::RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint64_t limitBytes, std::string order)
+    : storage_(std::move(storage)), log_(log), limit_(limitBytes), order_(std::move(order)) {
+    const std::string ownSuffix = order_.empty() ? std::string(kSuffix) : "." + order_ + kSuffix;
     auto entries = storage_->list();
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
     // The storage's clock orders what is there; this run's uses come after all of it.
     for (const auto& e : entries) {
         if (!e.name.ends_with(kSuffix)) continue;
+        // A picture in another byte order can never be read here: it only takes room.
+        if (!e.name.ends_with(ownSuffix)) {
+            drop(e.name, "its pixels in another byte order");
+            continue;
+        }
         // Anything but a file at an entry's name costs that one entry, never the cache.
         if (!e.notAFile.empty()) {
             drop(e.name, e.notAFile);
@@ -167,11 +175,11 @@ void RasterCache::forget(std::map<std::string, Known>::iterator entry) {
     known_.erase(entry);
 }
 
-std::string RasterCache::entryName(const RasterKey& key) {
+std::string RasterCache::entryName(const RasterKey& key, std::string_view order) {
     char name[96];
-    std::snprintf(name, sizeof name, "%016llx-%llx-%dx%d%s", static_cast<unsigned long long>(key.contentHash),
-                  static_cast<unsigned long long>(key.contentBytes), key.width, key.height, kSuffix);
-    return name;
+    std::snprintf(name, sizeof name, "%016llx-%llx-%dx%d", static_cast<unsigned long long>(key.contentHash),
+                  static_cast<unsigned long long>(key.contentBytes), key.width, key.height);
+    return std::string(name) + (order.empty() ? "" : ".") + std::string(order) + kSuffix;
 }
 
 void RasterCache::drop(const std::string& name, const std::string& why) {
@@ -181,7 +189,7 @@ void RasterCache::drop(const std::string& name, const std::string& why) {
 }
 
 bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
-    const std::string name = entryName(key);
+    const std::string name = entryName(key, order_);
     for (const Pending& p : pending_)  // put, not yet written
         if (p.name == name && p.pixels.size() == bytes) {
             std::memcpy(pixels, p.pixels.data(), bytes);
@@ -223,9 +231,22 @@ bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
         drop(name, "damaged");
         return false;
     }
-    const int got = LZ4_decompress_safe(payload.data(), static_cast<char*>(pixels), static_cast<int>(packed),
-                                        static_cast<int>(bytes));
-    if (got != static_cast<int>(bytes)) {
+    size_t at = 0, out = 0;
+    while (out < bytes) {
+        const size_t piece = std::min(kPieceBytes, bytes - out);
+        const uint64_t size = at + 4 <= packed ? getLe(e, kHeaderBytes + at, 4) : 0;
+        const int got = size > 0 && at + 4 + size <= packed
+                            ? LZ4_decompress_safe(payload.data() + at + 4, static_cast<char*>(pixels) + out,
+                                                  static_cast<int>(size), static_cast<int>(piece))
+                            : -1;
+        if (got != static_cast<int>(piece)) {
+            drop(name, "damaged");
+            return false;
+        }
+        at += 4 + size;
+        out += piece;
+    }
+    if (at != packed) {
         drop(name, "damaged");
         return false;
     }
@@ -238,14 +259,26 @@ bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
 
 void RasterCache::put(const RasterKey& key, const void* pixels, size_t bytes) {
     if (!writable_ || bytes != size_t(key.width) * size_t(key.height) * 4 || bytes > size_t(LZ4_MAX_INPUT_SIZE)) return;
-    const std::string name = entryName(key);
+    const std::string name = entryName(key, order_);
     if (known_.count(name)) return;
     for (const Pending& p : pending_)
         if (p.name == name) return;
     if (!pending_.empty() && pendingBytes_ + bytes > kWaitingLimit) return;
     const auto* begin = static_cast<const unsigned char*>(pixels);
-    pending_.push_back({key, name, std::vector<unsigned char>(begin, begin + bytes)});
+    pending_.push_back({key, name, std::vector<unsigned char>(begin, begin + bytes), {}, 0});
     pendingBytes_ += bytes;
+}
+
+bool RasterCache::holds(const RasterKey& key) const {
+    const std::string name = entryName(key, order_);
+    if (known_.count(name)) return true;
+    for (const Pending& p : pending_)
+        if (p.name == name) return true;
+    return false;
+}
+
+bool RasterCache::takes(size_t bytes) const {
+    return writable_ && (pending_.empty() || pendingBytes_ + bytes <= kWaitingLimit);
 }
 
 void RasterCache::makeRoomFor(uint64_t bytes) {
@@ -262,30 +295,49 @@ void RasterCache::writePending(const std::function<bool()>& timeLeft) {
     touched_.clear();
     while (!pending_.empty()) {
         if (timeLeft && !timeLeft()) return;
-        Pending p = std::move(pending_.front());
+        Pending& p = pending_.front();
+        if (!writable_) {
+            pendingBytes_ -= p.pixels.size();
+            pending_.erase(pending_.begin());
+            continue;
+        }
+        // One piece a turn, packed behind room for the header.
+        if (p.packed < p.pixels.size()) {
+            if (p.entry.empty()) p.entry.assign(kHeaderBytes, '\0');
+            const int piece = static_cast<int>(std::min(kPieceBytes, p.pixels.size() - p.packed));
+            const int bound = LZ4_compressBound(piece);
+            const size_t at = p.entry.size();
+            p.entry.resize(at + 4 + static_cast<size_t>(bound));
+            const int size = LZ4_compress_default(reinterpret_cast<const char*>(p.pixels.data() + p.packed),
+                                                  p.entry.data() + at + 4, piece, bound);
+            if (size <= 0) {
+                pendingBytes_ -= p.pixels.size();
+                pending_.erase(pending_.begin());
+                continue;
+            }
+            p.entry.resize(at + 4 + static_cast<size_t>(size));
+            for (int i = 0; i < 4; ++i) p.entry[at + size_t(i)] = static_cast<char>((uint32_t(size) >> (8 * i)) & 0xff);
+            p.packed += static_cast<size_t>(piece);
+            continue;
+        }
+        Pending done = std::move(p);
         pending_.erase(pending_.begin());
-        pendingBytes_ -= p.pixels.size();
-        if (!writable_) continue;
-        // The pixels are packed straight into the entry, behind room for its header.
-        const int bound = LZ4_compressBound(static_cast<int>(p.pixels.size()));
-        std::string entry(kHeaderBytes + static_cast<size_t>(bound), '\0');
-        const int size = LZ4_compress_default(reinterpret_cast<const char*>(p.pixels.data()), entry.data() + kHeaderBytes,
-                                              static_cast<int>(p.pixels.size()), bound);
-        if (size <= 0) continue;
-        std::vector<unsigned char>().swap(p.pixels);  // freed before the entry goes out
-        entry.resize(kHeaderBytes + static_cast<size_t>(size));
+        pendingBytes_ -= done.pixels.size();
+        std::vector<unsigned char>().swap(done.pixels);  // freed before the entry goes out
+        std::string& entry = done.entry;
+        const size_t size = entry.size() - kHeaderBytes;
         std::string header(kMagic, 4);
         putU32(header, kVersion);
-        putU64(header, p.key.contentHash);
-        putU64(header, p.key.contentBytes);
-        putU32(header, uint32_t(p.key.width));
-        putU32(header, uint32_t(p.key.height));
+        putU64(header, done.key.contentHash);
+        putU64(header, done.key.contentBytes);
+        putU32(header, uint32_t(done.key.width));
+        putU32(header, uint32_t(done.key.height));
         putU32(header, uint32_t(size));
         putU64(header, rasterHash(std::string_view(entry).substr(kHeaderBytes)));
         entry.replace(0, kHeaderBytes, header);
         if (entry.size() > limit_) continue;
         makeRoomFor(entry.size());
-        const std::string& name = p.name;
+        const std::string& name = done.name;
         std::string error;
         if (!storage_->write(name, entry, error)) {
             writable_ = false;

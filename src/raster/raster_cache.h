@@ -77,9 +77,17 @@ public:
     // picture put is not kept this time (it is put again the next time it is drawn). One
     // picture is always taken, however large.
     static constexpr uint64_t kWaitingLimit = 16ull << 20;
-    static constexpr uint32_t kVersion = 1;
+    static constexpr uint32_t kVersion = 2;
+    // The pixels are packed in pieces of this many bytes, each its own LZ4 block, so that
+    // writePending can stop between two of them: a large picture packed in one go takes
+    // longer than a frame.
+    static constexpr size_t kPieceBytes = 256u << 10;
 
-    RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint64_t limitBytes = kDefaultLimit);
+    // ORDER names the pixels' byte order where it is not the plain one (the desktop's
+    // ARGB): it is part of every entry's name (NAME.ORDER.px), so that a picture put in one
+    // order is never read as another; the plain entries found at the start are dropped.
+    RasterCache(std::unique_ptr<RasterStorage> storage, Log& log, uint64_t limitBytes = kDefaultLimit,
+                std::string order = {});
 
     // Fills PIXELS (width x height x 4 bytes, rows top to bottom, as they were put) from
     // the entry of KEY. False on a miss, and when the entry was damaged, truncated or of
@@ -90,13 +98,17 @@ public:
     void put(const RasterKey& key, const void* pixels, size_t bytes);
 
     bool hasPending() const { return !pending_.empty() || !touched_.empty(); }
+    // Whether KEY's picture is here, written or waiting to be.
+    bool holds(const RasterKey& key) const;
+    // Whether a picture of BYTES put now would be kept.
+    bool takes(size_t bytes) const;
     // Writes what was put and marks what was read, while TIMELEFT says there is time
-    // (checked before each entry; null: all of it).
+    // (checked before each piece of an entry; null: all of it).
     void writePending(const std::function<bool()>& timeLeft = {});
 
     // Bytes the entries take, as the cache counts them.
     uint64_t bytes() const { return total_; }
-    static std::string entryName(const RasterKey& key);
+    static std::string entryName(const RasterKey& key, std::string_view order = {});
 
 private:
     struct Known {
@@ -107,6 +119,8 @@ private:
         RasterKey key;
         std::string name;
         std::vector<unsigned char> pixels;
+        std::string entry;  // the header's room and the pieces packed so far
+        size_t packed = 0;  // bytes of PIXELS in them
     };
     void drop(const std::string& name, const std::string& why);
     void makeRoomFor(uint64_t bytes);
@@ -117,6 +131,7 @@ private:
     std::unique_ptr<RasterStorage> storage_;
     Log& log_;
     uint64_t limit_;
+    std::string order_;
     std::map<std::string, Known> known_;
     // The same entries from the least recently used on, so that making room takes the
     // oldest at once: a search through all of them for each one let a start on a large

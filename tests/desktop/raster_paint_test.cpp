@@ -161,7 +161,7 @@ TEST_F(RasterPaintTest, AnEntryThatCannotBeTrustedIsDrawnAgainWithOneLine) {
         {"cut in half", [](std::string& e) { e.resize(e.size() / 2); }, "truncated"},
         {"cut inside the header", [](std::string& e) { e.resize(20); }, "truncated"},
         {"a longer file", [](std::string& e) { e += "more"; }, "damaged"},
-        {"of another version", [](std::string& e) { e[4] = 99; }, "version 99, not 1"},
+        {"of another version", [](std::string& e) { e[4] = 99; }, "version 99, not 2"},
         {"another kind of file", [](std::string& e) { e = "\x89PNG\r\n\x1a\n and so on"; }, "not a picture of this cache"},
         {"empty", [](std::string& e) { e.clear(); }, "not a picture of this cache"},
     };

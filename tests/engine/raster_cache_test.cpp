@@ -125,8 +125,9 @@ TEST_F(RasterCacheTest, WritesOnlyWhileTheIdleTimeLastsAndServesWhatWaitsFromMem
         cache->put(keyOf(n), pixels.data(), pixels.size());
     }
     auto files = [&] { return std::distance(fs::directory_iterator(folder_), fs::directory_iterator()); };
+    // Time for two looks at the clock: the first entry's one piece packed, then written.
     int asked = 0;
-    cache->writePending([&] { return ++asked <= 1; });
+    cache->writePending([&] { return ++asked <= 2; });
     EXPECT_EQ(files(), 1);
     EXPECT_TRUE(cache->hasPending());
     // Not written yet, but read all the same: from memory.
@@ -257,6 +258,65 @@ TEST_F(RasterCacheTest, AnEntryIsNeverWrittenThroughANamePlantedBeforeIt) {
     std::ifstream in(outside / "victim");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), victim);
     fs::remove_all(outside);
+}
+
+// The browser keeps its pixels in another byte order than the desktop: an entry is only
+// ever read in the order it was put in, and the entries of the plain order, which the
+// browser kept before, go at its start.
+TEST_F(RasterCacheTest, APictureIsReadOnlyInTheByteOrderItWasPutIn) {
+    const auto argb = noise(64, 64, 1), rgba = noise(64, 64, 2);
+    auto plain = open(RasterCache::kDefaultLimit);
+    plain->put(keyOf(0), argb.data(), argb.size());
+    plain->writePending();
+    const std::string plainName = RasterCache::entryName(keyOf(0));
+    ASSERT_TRUE(fs::exists(folder_ / plainName));
+
+    log_ = MemoryLog{};
+    auto page = std::make_unique<RasterCache>(std::make_unique<FolderRasterStorage>(folder_), log_,
+                                              RasterCache::kDefaultLimit, "rgba");
+    std::vector<unsigned char> out(argb.size());
+    EXPECT_FALSE(page->read(keyOf(0), out.data(), out.size()));
+    EXPECT_FALSE(fs::exists(folder_ / plainName));
+    ASSERT_EQ(log_.lines().size(), 1u);
+    EXPECT_EQ(log_.lines()[0], "raster cache: " + plainName +
+                                   " dropped (its pixels in another byte order); the picture is drawn again");
+
+    page->put(keyOf(0), rgba.data(), rgba.size());
+    page->writePending();
+    EXPECT_TRUE(fs::exists(folder_ / RasterCache::entryName(keyOf(0), "rgba")));
+    page = std::make_unique<RasterCache>(std::make_unique<FolderRasterStorage>(folder_), log_,
+                                         RasterCache::kDefaultLimit, "rgba");
+    ASSERT_TRUE(page->read(keyOf(0), out.data(), out.size()));
+    EXPECT_EQ(out, rgba);
+    // And the other way round: the plain order never takes the other's entry for its own.
+    EXPECT_FALSE(open(RasterCache::kDefaultLimit)->read(keyOf(0), out.data(), out.size()));
+}
+
+// A large picture is packed a piece at a time, the clock looked at between two: each call
+// that has time for one piece packs one, the entry is written after the last, and the
+// picture is read back whole, while it waits and after.
+TEST_F(RasterCacheTest, ALargePictureIsWrittenAPieceAtATimeAndReadBackWhole) {
+    const RasterKey key{0x77u, 777u, 500, 400};
+    const auto pixels = noise(key.width, key.height, 7);
+    const size_t pieces = (pixels.size() + RasterCache::kPieceBytes - 1) / RasterCache::kPieceBytes;
+    ASSERT_GT(pieces, 2u);
+    auto cache = open(RasterCache::kDefaultLimit);
+    cache->put(key, pixels.data(), pixels.size());
+    std::vector<unsigned char> out(pixels.size());
+    size_t calls = 0;
+    while (!fs::exists(folder_ / RasterCache::entryName(key)) && calls < 100) {
+        ASSERT_TRUE(cache->read(key, out.data(), out.size())) << "waiting, after " << calls << " calls";
+        EXPECT_EQ(out, pixels);
+        int looks = 0;
+        cache->writePending([&] { return looks++ < 1; });
+        ++calls;
+    }
+    EXPECT_EQ(calls, pieces + 1) << "one call a piece, and one to write the entry";
+    cache = open(RasterCache::kDefaultLimit);
+    std::fill(out.begin(), out.end(), 0);
+    ASSERT_TRUE(cache->read(key, out.data(), out.size()));
+    EXPECT_EQ(out, pixels);
+    EXPECT_TRUE(log_.lines().empty());
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 //   second_ms         the same on a second visit (the page reloaded: pictures from IndexedDB)
 //   second_4x_ms      a second visit with the CPU throttled 4x
 //   slide_frame_ms    the longest frame of the game's own work during wall slides
+//   first_turns_frame_ms     the longest frame of the game's own work in the first ten turns and
+//                            close-ups of a first visit, each begun as soon as the last has finished
+//                            (median of the visits); first_turns_4x_frame_ms with the CPU throttled 4x
 //   peak_mib          the largest JavaScript heap plus WebAssembly memory seen on the game scene
 //
 // Visits go in ABBA order (game, floor, floor, game, ...) at each rate, so that a burst of
@@ -98,6 +101,55 @@ try {
   }
   if (process.env.WR_BENCH_VERBOSE) console.error(JSON.stringify(figures));
 
+  // A first visit that plays at once, as an eager player: the game scene straight from the
+  // address (?scene=GameScene: the same scene as after はじめる, with nothing of it drawn
+  // yet and no pictures stored), then five turns and five close-ups opened and closed,
+  // each begun the moment the one before has finished. The close-up is the first one the
+  // wall in view offers.
+  async function eagerTurns(rate) {
+    const { context, page } = await firstVisit(server.address, rate, false, '?save=eager&scene=GameScene');
+    const width = benchPhone.width * benchPhone.deviceScaleFactor;
+    const shown = (state, name) => state.objects.some((o) => o.name === name && o.shownInScene);
+    const until = async (done) => {
+      for (let i = 0; i < 1000; i++) {
+        const state = await dump(page);
+        if (done(state)) return state;
+        await new Promise((r) => setTimeout(r, 10));
+      }
+      throw new Error('bench: a turn or a close-up did not finish');
+    };
+    const slide = (state) => state.components.find((c) => c.type === 'ChangeAction').fields;
+    await page.evaluate(() => window.witchroom.longestFrame());
+    let longest = 0;
+    const steps = [];
+    for (const step of ['objBtnR', 'closeup', 'objBtnR', 'closeup', 'objBtnR', 'closeup', 'objBtnR', 'closeup', 'objBtnL', 'closeup']) {
+      let state = await dump(page);
+      if (step === 'closeup') {
+        const opener = state.objects.filter((o) => o.name.startsWith('objBtnUP_') && o.shownInScene &&
+          o.screenRect[0] >= 0 && o.screenRect[0] + o.screenRect[2] <= width).map((o) => o.name).sort()[0];
+        await touch(page, opener);
+        await until((s) => shown(s, 'objBtnD') && !shown(s, 'objBtnR'));
+        await touch(page, 'objBtnD');
+        await until((s) => shown(s, 'objBtnR'));
+      } else {
+        const from = slide(state).pageNo;
+        await touch(page, step);
+        await until((s) => slide(s).pageNo !== from && slide(s).timeCounter === 0);
+      }
+      const frame = await page.evaluate(() => window.witchroom.longestFrame());
+      steps.push(frame);
+      longest = Math.max(longest, frame);
+    }
+    if (process.env.WR_BENCH_VERBOSE) console.error('eager', rate, steps.map((f) => f.toFixed(1)).join(' '));
+    await context.close();
+    return longest;
+  }
+  const eagerRuns = Math.max(3, Math.ceil(runs / 3));
+  for (let i = 0; i < eagerRuns; i++) {
+    list('eager').push(await eagerTurns(1));
+    list('eager_4x').push(await eagerTurns(4));
+  }
+
   // Wall slides on a phone-sized canvas, started by a finger on the arrows.
   const { context, page } = await firstVisit(server.address, 1, false, '?save=bench&scene=GameScene');
   let peak = 0;
@@ -125,6 +177,7 @@ try {
     `start_4x_ms=${m('start_4x')} floor_4x_ms=${m('floor_4x')} start_4x_ratio=${median(figures.ratio_4x).toFixed(3)} ` +
     `second_ms=${m('second')} second_4x_ms=${m('second_4x')} ` +
     `slide_frame_ms=${Math.max(...slides.slice(4)).toFixed(2)} first_slide_frame_ms=${Math.max(...slides.slice(0, 4)).toFixed(2)} ` +
+    `first_turns_frame_ms=${median(figures.eager).toFixed(2)} first_turns_4x_frame_ms=${median(figures.eager_4x).toFixed(2)} ` +
     `peak_mib=${(peak / 1048576).toFixed(1)}`);
 } finally {
   await browser.close();

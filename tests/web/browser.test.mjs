@@ -249,10 +249,14 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     await page.reload({ waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
     await new Promise((r) => setTimeout(r, 500));
-    assert.deepEqual(await pictures(), { reads: kept.length, writes: 0 }, 'every picture read, none drawn');
+    // The pictures the title shows are read; those drawn ahead for what a tap opens stay
+    // kept, unread, until it opens.
+    const read = await page.evaluate(() => [...window.witchroom.pictures.read]);
+    assert.ok(read.length > 0 && read.every((name) => kept.includes(name)), `read ${read} of ${kept}`);
+    assert.deepEqual(await pictures(), { reads: read.length, writes: 0 }, 'every picture shown read, none drawn');
 
-    // One entry cut short: dropped with one line, drawn from its SVG and kept again.
-    const damaged = kept[0];
+    // One entry the title reads cut short: dropped with one line, drawn from its SVG and kept again.
+    const damaged = read[0];
     await page.evaluate((name) => new Promise((resolve) => {
       const request = indexedDB.open('witchroom-pictures');
       request.onsuccess = () => {
@@ -266,7 +270,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     await new Promise((r) => setTimeout(r, 500));
     const log = await page.evaluate(() => window.witchroom.log);
     assert.equal(log.filter((l) => l.startsWith('raster cache: ' + damaged + ' dropped')).length, 1, log.join('\n'));
-    assert.deepEqual(await pictures(), { reads: kept.length, writes: 1 });
+    assert.deepEqual(await pictures(), { reads: read.length, writes: 1 });
     assert.equal(await run(page, 'expect scene TitleScene'), 'ok');
     await context.close();
   });

@@ -86,11 +86,11 @@ export async function touch(page, name) {
   await page.touchscreen.tap((x + w / 2) / scale, (y + h / 2) / scale);
 }
 
-// The names of the pictures the page keeps in IndexedDB, once every one it has written
-// is there (five seconds at the most).
+// The names of the pictures the page keeps in IndexedDB, once it has none left to draw
+// ahead or to write and every one it has written is there (thirty seconds at the most).
 export async function keptPictures(page) {
   let kept = [];
-  for (let i = 0; i < 50; i++) {
+  for (let i = 0; i < 300; i++) {
     kept = await page.evaluate(() => new Promise((resolve, reject) => {
       const request = indexedDB.open('witchroom-pictures');
       request.onerror = () => reject(request.error);
@@ -100,7 +100,8 @@ export async function keptPictures(page) {
         keys.onsuccess = () => { db.close(); resolve(keys.result); };
       };
     }));
-    if (kept.length > 0 && kept.length >= await page.evaluate(() => window.witchroom.pictures.writes)) break;
+    if (kept.length > 0 && kept.length >= await page.evaluate(() => window.witchroom.pictures.writes) &&
+        !await page.evaluate(() => window.witchroom.picturesWaiting())) break;
     await new Promise((r) => setTimeout(r, 100));
   }
   return kept;

@@ -15,6 +15,7 @@
 
 #include "app/session.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_sprite_raster.h"
 
 namespace wr {
 
@@ -93,7 +94,8 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& options, const Asset
     auto s = std::make_unique<State>(options, assets, log);
     if (!options.rasterCache.empty())
         s->resources.useRasterCache(
-            std::make_unique<RasterCache>(std::make_unique<FolderRasterStorage>(options.rasterCache), log));
+            std::make_unique<RasterCache>(std::make_unique<FolderRasterStorage>(options.rasterCache), log,
+                                          RasterCache::kDefaultLimit, kSvgPixelOrder));
     if (options.headless) {
         s->width = std::max(1, options.width);
         s->height = std::max(1, options.height);
@@ -254,8 +256,13 @@ void SdlHost::useSpareTime(const std::function<bool()>& timeLeft) {
 
 void SdlHost::keepPictures() { s_->resources.keepPictures(); }
 
+bool SdlHost::hasSpareWork() const {
+    return s_->resources.hasPicturesToKeep() || (s_->windowPainter && s_->windowPainter->hasWorkAhead());
+}
+
 void SdlHost::useRasterStorage(std::unique_ptr<RasterStorage> storage) {
-    s_->resources.useRasterCache(std::make_unique<RasterCache>(std::move(storage), s_->log));
+    s_->resources.useRasterCache(
+        std::make_unique<RasterCache>(std::move(storage), s_->log, RasterCache::kDefaultLimit, kSvgPixelOrder));
 }
 void SdlHost::forgetPictures() {
     if (s_->windowPainter) s_->windowPainter->forgetSprites();

@@ -98,6 +98,8 @@ public:
     // Writes the pictures drawn lately into the raster cache, then draws pictures out of
     // sight ahead of need, while TIMELEFT says a good part of the frame is left.
     void useSpareTime(const std::function<bool()>& timeLeft);
+    // Whether the spare time has pictures left to draw ahead or to write into the raster cache.
+    bool hasSpareWork() const;
     // Writes every picture drawn lately into the raster cache (headless: between frames).
     void keepPictures();
     // The raster cache's entries in STORAGE (the browser's storage) from now on.

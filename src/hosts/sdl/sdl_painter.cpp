@@ -139,6 +139,7 @@ public:
     void paint(Engine& engine) {
         ++frame_;
         ahead_.clear();
+        hiddenAhead_.clear();
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
         SDL_RenderClear(renderer_);
@@ -150,16 +151,21 @@ public:
         SDL_RenderSetClipRect(renderer_, nullptr);
         dropUnused(sprites_);
         dropUnused(texts_);
+        // Drawn from the back: the hidden pictures first in the tree come first.
+        std::reverse(hiddenAhead_.begin(), hiddenAhead_.end());
     }
 
     void forgetSprites() {
         ahead_.clear();
+        hiddenAhead_.clear();
+        hiddenKept_.clear();
         sprites_.clear();
     }
 
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures() {
         ahead_.clear();
+        hiddenAhead_.clear();
         sprites_.clear();
         texts_.clear();
     }
@@ -172,6 +178,14 @@ private:
     };
     using SpriteKey = std::tuple<std::string, int, int>;
     using TextKey = std::tuple<std::string, int, bool, Uint32, int, Align, float>;
+    // A hidden object's picture as a paint saw it; and, to know those kept or drawn
+    // already, the sprite's name, the box's size and whether it keeps its proportions.
+    struct Hidden {
+        std::string name;
+        bool preserveAspect = false;
+        SDL_Rect box;
+    };
+    using HiddenKey = std::tuple<std::string, int, int, bool>;
 
     template <class Key>
     void dropUnused(std::map<Key, Cached>& cache) {
@@ -183,17 +197,27 @@ private:
     // objects still to draw wait on a list rather than on the stack, however deep the tree.
     void paintObject(const Object& top, const Scene& scene, const SDL_Rect& screen) {
         pending_.clear();
-        pending_.push_back(Pending{&top, screen});
+        pending_.push_back(Pending{&top, screen, false});
         while (!pending_.empty()) {
-            const auto [object, clip] = pending_.back();
+            const auto [object, clip, toOpen] = pending_.back();
             pending_.pop_back();
-            if (!object->shown() || object->removed()) continue;
+            if (object->removed()) continue;
+            // A hidden object is what a tap may open next (a close-up): where pictures are
+            // drawn in steps, its picture and those of its shown children, as they would
+            // show with it, are drawn ahead after everything else. Its hidden children are
+            // other states of it, not drawn ahead.
+            const bool opens = !object->shown();
+            if (opens && (toOpen || !SdlSpriteRaster::drawsInSteps())) continue;
             const SDL_Rect box = pixelRect(*object, scene);
-            // A picture out of sight is only queued to be drawn ahead of need; no text is laid out
-            // where it cannot be seen. Children may still show.
-            SDL_RenderSetClipRect(renderer_, &clip);
-            if (object->image()) paintImage(*object->image(), box, clip);
-            if (object->text() && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
+            if (opens || toOpen) {
+                if (object->image()) queueHidden(*object->image(), box, clip);
+            } else {
+                // A picture out of sight is only queued to be drawn ahead of need; no text is laid
+                // out where it cannot be seen. Children may still show.
+                SDL_RenderSetClipRect(renderer_, &clip);
+                if (object->image()) paintImage(*object->image(), box, clip);
+                if (object->text() && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
+            }
             SDL_Rect inner = clip;
             if (object->clipsChildren()) {
                 auto both = intersect(clip, box);
@@ -202,7 +226,7 @@ private:
             }
             const auto& children = object->children();
             for (auto it = children.rbegin(); it != children.rend(); ++it)
-                pending_.push_back(Pending{it->get(), inner});
+                pending_.push_back(Pending{it->get(), inner, opens || toOpen});
         }
     }
 
@@ -220,25 +244,24 @@ private:
         }
         SdlSpriteRaster::Sprite* sprite = resources_.sprites.sprite(image.sprite.name);
         if (!sprite) return;
-        SDL_Rect dst = box;
-        if (image.preserveAspect) {
-            const double k = std::min(double(box.w) / sprite->width, double(box.h) / sprite->height);
-            dst.w = std::max(1, static_cast<int>(std::lround(sprite->width * k)));
-            dst.h = std::max(1, static_cast<int>(std::lround(sprite->height * k)));
-            dst.x = box.x + (box.w - dst.w) / 2;
-            dst.y = box.y + (box.h - dst.h) / 2;
-        }
-        const int rw = std::min(dst.w, kLargestRaster), rh = std::min(dst.h, kLargestRaster);
-        const SpriteKey key{image.sprite.name, rw, rh};
+        const SDL_Rect dst = drawnRect(image, *sprite, box);
+        const SpriteKey key = spriteKey(image, dst);
         // A picture wholly outside the clip (a wall off to the side) waits for the idle
         // time, or for the first frame that shows a part of it.
+        auto found = sprites_.find(key);
+        // Where pictures are drawn ahead in steps, one drawn in an earlier frame a pixel off
+        // the size asked for (a slide's rounding makes a wall a pixel wider in some of its
+        // frames) stands in, stretched, while the one at its own size is drawn ahead. Not
+        // in a painter that draws nothing ahead (a screenshot's): its pictures are exact.
+        Cached* stand = found == sprites_.end() && drawsAhead_ && SdlSpriteRaster::drawsInSteps() ? nearSize(key) : nullptr;
         if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) {
-            auto found = sprites_.find(key);
             if (found != sprites_.end()) found->second.frame = frame_;
+            else if (stand) stand->frame = frame_;
             else ahead_.emplace_back(key, sprite);
             return;
         }
-        Cached& cached = sprites_[key];
+        if (stand) ahead_.emplace_back(key, sprite);
+        Cached& cached = stand ? *stand : found != sprites_.end() ? found->second : sprites_[key];
         if (cached.frame == 0) makeTexture(cached, key, *sprite);
         cached.frame = frame_;
         if (!cached.texture) return;
@@ -247,9 +270,54 @@ private:
         SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
     }
 
+    // A picture of KEY's sprite drawn before this frame a pixel wider, narrower, taller or
+    // shorter, or null.
+    Cached* nearSize(const SpriteKey& key) {
+        const auto& [name, w, h] = key;
+        for (int dw = -1; dw <= 1; ++dw)
+            for (int dh = -1; dh <= 1; ++dh) {
+                if (dw == 0 && dh == 0) continue;
+                auto found = sprites_.find(SpriteKey{name, w + dw, h + dh});
+                if (found != sprites_.end() && found->second.texture && found->second.frame < frame_) return &found->second;
+            }
+        return nullptr;
+    }
+
+    // Where SPRITE is drawn in BOX: the whole box, or its middle where it keeps its proportions.
+    static SDL_Rect drawnRect(const ImagePart& image, const SdlSpriteRaster::Sprite& sprite, const SDL_Rect& box) {
+        SDL_Rect dst = box;
+        if (image.preserveAspect) {
+            const double k = std::min(double(box.w) / sprite.width, double(box.h) / sprite.height);
+            dst.w = std::max(1, static_cast<int>(std::lround(sprite.width * k)));
+            dst.h = std::max(1, static_cast<int>(std::lround(sprite.height * k)));
+            dst.x = box.x + (box.w - dst.w) / 2;
+            dst.y = box.y + (box.h - dst.h) / 2;
+        }
+        return dst;
+    }
+    static SpriteKey spriteKey(const ImagePart& image, const SDL_Rect& dst) {
+        return SpriteKey{image.sprite.name, std::min(dst.w, kLargestRaster), std::min(dst.h, kLargestRaster)};
+    }
+
+    // A hidden object's picture that would lie in sight, queued to be drawn last into the
+    // raster cache, not as a texture: there are many, and few are ever opened. Its file is
+    // not even looked at in the frame: that waits for the spare time too.
+    void queueHidden(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip) {
+        if (image.sprite.empty() || image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
+        if (SDL_Rect shown; !SDL_IntersectRect(&box, &clip, &shown)) return;
+        if (hiddenKept_.count(HiddenKey{image.sprite.name, box.w, box.h, image.preserveAspect})) return;
+        hiddenAhead_.push_back(Hidden{image.sprite.name, image.preserveAspect, box});
+    }
+
+    // A hidden picture's key, SPRITE being its sprite.
+    static SpriteKey hiddenSpriteKey(const Hidden& hidden, const SdlSpriteRaster::Sprite& sprite);
+
     void makeTexture(Cached& cached, const SpriteKey& key, SdlSpriteRaster::Sprite& sprite) {
         const auto& [name, w, h] = key;
-        if (SdlSurfacePtr picture = resources_.sprites.rasterise(sprite, w, h)) {
+        makeTexture(cached, name, resources_.sprites.rasterise(sprite, w, h));
+    }
+    void makeTexture(Cached& cached, const std::string& name, SdlSurfacePtr picture) {
+        if (picture) {
             cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
             if (cached.texture) {
                 SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
@@ -263,13 +331,58 @@ private:
 
 public:
     // Draws the pictures the last paint passed over for being out of sight, while
-    // TIMELEFT says there is time.
+    // TIMELEFT says there is time: those of the objects shown first, then the hidden
+    // ones'. A picture may take several calls; the one underway goes first.
+    bool hasWorkAhead() const { return !ahead_.empty() || !hiddenAhead_.empty(); }
+
     void prepareAhead(const std::function<bool()>& timeLeft) {
+        drawsAhead_ = true;
+        SdlSpriteRaster& raster = resources_.sprites;
+        for (size_t i = 0; i < ahead_.size(); ++i) {
+            const auto& [key, sprite] = ahead_[i];
+            if (raster.underway(sprite, std::get<1>(key), std::get<2>(key))) {
+                std::swap(ahead_[i], ahead_.back());
+                break;
+            }
+        }
         while (!ahead_.empty() && (!timeLeft || timeLeft())) {
             auto [key, sprite] = ahead_.back();
+            const auto& [name, w, h] = key;
+            if (!sprites_.count(key)) {
+                bool done = false;
+                SdlSurfacePtr picture = raster.rasteriseAhead(*sprite, w, h, timeLeft, done);
+                if (!done) return;
+                makeTexture(sprites_[key], name, std::move(picture));
+            }
             ahead_.pop_back();
-            Cached& cached = sprites_[key];
-            if (cached.frame == 0) makeTexture(cached, key, *sprite);
+        }
+        // Then the hidden pictures, into the raster cache.
+        for (size_t i = 0; i < hiddenAhead_.size(); ++i) {
+            const SdlSpriteRaster::Sprite* sprite = raster.known(hiddenAhead_[i].name);
+            if (!sprite) continue;
+            const SpriteKey key = hiddenSpriteKey(hiddenAhead_[i], *sprite);
+            if (raster.underway(sprite, std::get<1>(key), std::get<2>(key))) {
+                std::swap(hiddenAhead_[i], hiddenAhead_.back());
+                break;
+            }
+        }
+        while (!hiddenAhead_.empty() && (!timeLeft || timeLeft())) {
+            const Hidden hidden = hiddenAhead_.back();
+            const HiddenKey kept{hidden.name, hidden.box.w, hidden.box.h, hidden.preserveAspect};
+            SdlSpriteRaster::Sprite* sprite = raster.sprite(hidden.name, false);
+            if (sprite) {
+                const SpriteKey key = hiddenSpriteKey(hidden, *sprite);
+                const auto& [name, w, h] = key;
+                if (!sprites_.count(key) && !raster.keeps(*sprite, w, h)) {
+                    // Until the cache has room again: what it has not taken would be drawn for nothing.
+                    if (!raster.underway(sprite, w, h) && !raster.wouldKeep(w, h)) return;
+                    bool done = false;
+                    raster.rasteriseAhead(*sprite, w, h, timeLeft, done);
+                    if (!done) return;
+                }
+            }
+            hiddenKept_.insert(kept);
+            hiddenAhead_.pop_back();
         }
     }
 
@@ -336,14 +449,25 @@ private:
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;
     std::vector<std::pair<SpriteKey, SdlSpriteRaster::Sprite*>> ahead_;
+    std::vector<Hidden> hiddenAhead_;
+    std::set<HiddenKey> hiddenKept_;
     std::set<std::string> failed_;
     struct Pending {
         const Object* object;
         SDL_Rect clip;
+        bool toOpen;  // inside a hidden object: shown only when that one is
     };
     std::vector<Pending> pending_;
     long frame_ = 0;
+    bool drawsAhead_ = false;  // prepareAhead is called: a window's painter
 };
+
+SdlPainter::Impl::SpriteKey SdlPainter::Impl::hiddenSpriteKey(const Hidden& hidden, const SdlSpriteRaster::Sprite& sprite) {
+    ImagePart image;
+    image.preserveAspect = hidden.preserveAspect;
+    image.sprite.name = hidden.name;
+    return spriteKey(image, drawnRect(image, sprite, hidden.box));
+}
 
 SdlPaintResources::SdlPaintResources(const AssetCatalog& assets, Log& log, const std::string& fontPath)
     : impl_(std::make_unique<Impl>(assets, log, fontPath)) {}
@@ -354,6 +478,7 @@ void SdlPaintResources::useRasterCache(std::unique_ptr<RasterCache> cache) {
     impl_->sprites.useRasterCache(std::move(cache));
 }
 void SdlPaintResources::keepPictures(const std::function<bool()>& timeLeft) { impl_->sprites.keepPictures(timeLeft); }
+bool SdlPaintResources::hasPicturesToKeep() const { return impl_->sprites.hasPicturesToKeep(); }
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlPaintResources& resources)
     : impl_(std::make_unique<Impl>(renderer, *resources.impl_)) {}
@@ -362,5 +487,6 @@ void SdlPainter::paint(Engine& engine) { impl_->paint(engine); }
 void SdlPainter::forgetTextures() { impl_->forgetTextures(); }
 void SdlPainter::forgetSprites() { impl_->forgetSprites(); }
 void SdlPainter::prepareAhead(const std::function<bool()>& timeLeft) { impl_->prepareAhead(timeLeft); }
+bool SdlPainter::hasWorkAhead() const { return impl_->hasWorkAhead(); }
 
 }  // namespace wr

@@ -42,6 +42,8 @@ public:
     // Writes the pictures drawn since the last call into the cache while TIMELEFT says
     // there is time (null: all of them). For a host's idle time, never a frame's.
     void keepPictures(const std::function<bool()>& timeLeft = {});
+    // Whether pictures wait to be written into the cache.
+    bool hasPicturesToKeep() const;
 
 private:
     friend class SdlPainter;
@@ -68,6 +70,8 @@ public:
     // ahead of need while TIMELEFT says there is time (null: all of them). For a host's
     // idle time: a frame that shows a part of one draws it if it is still missing.
     void prepareAhead(const std::function<bool()>& timeLeft = {});
+    // Whether the last paint left pictures for prepareAhead that it has not drawn yet.
+    bool hasWorkAhead() const;
 
 private:
     struct Impl;

@@ -6,10 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <tuple>
 
 #include "base/file_bytes.h"
 #include "hosts/sdl/svg_tag.h"
+
+#ifdef WR_NANOSVG_STEPS
+#include <wr_nanosvg_steps.h>
+#endif
 
 namespace wr {
 
@@ -17,10 +22,44 @@ namespace {
 
 // Pictures up to this size are read from the raster cache into one buffer kept for it.
 constexpr size_t kScratchBytes = 16u << 20;
+// A picture drawn ahead goes on by this many rows at a time between looks at the clock:
+// a fraction of a millisecond for a shape across a phone's screen.
+[[maybe_unused]] constexpr int kRowsAStep = 32;
 
 SdlSurfacePtr toArgb(SDL_Surface* s) { return SdlSurfacePtr(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)); }
 
 }  // namespace
+
+#ifdef WR_NANOSVG_STEPS
+const uint32_t kSvgPixelFormat = SDL_PIXELFORMAT_ABGR8888;
+const char* const kSvgPixelOrder = "rgba";
+#else
+const uint32_t kSvgPixelFormat = SDL_PIXELFORMAT_ARGB8888;
+const char* const kSvgPixelOrder = "";
+#endif
+
+// A picture being drawn from its SVG. In the browser nanosvg draws it a band of rows at a time
+// straight into the picture's pixels (cleared once, when SDL makes them); on the desktop
+// SDL_image draws it whole.
+struct SdlSpriteRaster::Drawing {
+    Sprite* sprite = nullptr;
+    int w = 0, h = 0;
+    RasterKey key;
+#ifdef WR_NANOSVG_STEPS
+    NSVGimage* image = nullptr;
+    float scale = 1;
+    WRsvgSteps* steps = nullptr;
+    bool begun = false;  // a step has been taken
+    SdlSurfacePtr pixels;
+    ~Drawing() {
+        wrSvgStepsEnd(steps);
+        if (image) nsvgDelete(image);
+    }
+#else
+    std::string text;  // the SVG as it is drawn (stretched to the box where it must be)
+    int rw = 0, rh = 0;
+#endif
+};
 
 void SdlSurfaceFree::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 
@@ -31,13 +70,13 @@ SdlSurfacePtr newArgbSurface(int w, int h) {
 }
 
 SdlSpriteRaster::SdlSpriteRaster(const AssetCatalog& assets, Log& log) : assets_(assets), log_(log) {}
-SdlSpriteRaster::~SdlSpriteRaster() = default;
 
-SdlSpriteRaster::Sprite* SdlSpriteRaster::sprite(const std::string& name) {
+SdlSpriteRaster::Sprite* SdlSpriteRaster::sprite(const std::string& name, bool report) {
     auto found = sprites_.find(name);
     if (found != sprites_.end()) return found->second.get();
     std::unique_ptr<Sprite> sprite;
     auto path = assets_.spritePath(name);
+    if (!path && !report) return nullptr;
     if (path && path->extension() == ".svg") {
         if (auto size = svgSizeFromTag(*path)) {
             sprite = std::make_unique<Sprite>();
@@ -65,6 +104,13 @@ SdlSpriteRaster::Sprite* SdlSpriteRaster::sprite(const std::string& name) {
     return sprites_.emplace(name, std::move(sprite)).first->second.get();
 }
 
+SdlSpriteRaster::~SdlSpriteRaster() = default;
+
+void SdlSpriteRaster::forgetFiles() {
+    underway_.reset();
+    sprites_.clear();
+}
+
 SdlSurfacePtr SdlSpriteRaster::rasterise(Sprite& sprite, int w, int h) {
     if (!sprite.svg) {
         if (!sprite.picture) return {};
@@ -72,17 +118,81 @@ SdlSurfacePtr SdlSpriteRaster::rasterise(Sprite& sprite, int w, int h) {
         if (!out || SDL_SoftStretchLinear(sprite.picture.get(), nullptr, out.get(), nullptr) != 0) return {};
         return out;
     }
+    SdlSurfacePtr out;
+    if (underway(&sprite, w, h)) {
+        draw(*underway_, {}, out);
+        underway_.reset();
+        return out;
+    }
+    std::unique_ptr<Drawing> drawing;
+    if (begin(sprite, w, h, out, drawing) && drawing) draw(*drawing, {}, out);
+    return out;
+}
+
+SdlSurfacePtr SdlSpriteRaster::rasteriseAhead(Sprite& sprite, int w, int h, const std::function<bool()>& timeLeft,
+                                              bool& done) {
+    done = true;
+#ifdef WR_NANOSVG_STEPS
+    if (sprite.svg) {
+        SdlSurfacePtr out;
+        if (!underway(&sprite, w, h)) {
+            underway_.reset();
+            if (!begin(sprite, w, h, out, underway_) || !underway_) return out;
+        }
+        done = draw(*underway_, timeLeft, out);
+        if (done) underway_.reset();
+        return out;
+    }
+#else
+    (void)timeLeft;
+#endif
+    return rasterise(sprite, w, h);
+}
+
+bool SdlSpriteRaster::drawsInSteps() {
+#ifdef WR_NANOSVG_STEPS
+    return true;
+#else
+    return false;
+#endif
+}
+
+bool SdlSpriteRaster::keeps(Sprite& sprite, int w, int h) {
+    if (!raster_ || !sprite.svg) return false;
+    if (sprite.contentBytes == 0) {
+        const std::optional<std::string> content = readWholeFile(sprite.path);
+        if (!content) return false;
+        sprite.contentHash = rasterHash(*content);
+        sprite.contentBytes = content->size();
+    }
+    return raster_->holds(RasterKey{sprite.contentHash, sprite.contentBytes, w, h});
+}
+
+bool SdlSpriteRaster::wouldKeep(int w, int h) const {
+    return raster_ && raster_->takes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+}
+
+bool SdlSpriteRaster::underway(const Sprite* sprite, int w, int h) const {
+    return underway_ && underway_->sprite == sprite && underway_->w == w && underway_->h == h;
+}
+
+bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::unique_ptr<Drawing>& drawing) {
     // The file is hashed once a run; what is drawn from it is hashed as it is read,
     // so that an entry always holds what its key names.
-    if (sprite.contentBytes > 0 && readCached(RasterKey{sprite.contentHash, sprite.contentBytes, w, h}))
-        return takeCached(w, h);
+    if (sprite.contentBytes > 0 && readCached(RasterKey{sprite.contentHash, sprite.contentBytes, w, h})) {
+        out = takeCached(w, h);
+        return true;
+    }
     const std::optional<std::string> content = readWholeFile(sprite.path);
-    if (!content) return {};
+    if (!content) return false;
     const RasterKey key{rasterHash(*content), content->size(), w, h};
     if (key.contentHash != sprite.contentHash || key.contentBytes != sprite.contentBytes) {
         sprite.contentHash = key.contentHash;
         sprite.contentBytes = key.contentBytes;
-        if (readCached(key)) return takeCached(w, h);
+        if (readCached(key)) {
+            out = takeCached(w, h);
+            return true;
+        }
     }
     // A picture shown in other proportions than its own is drawn stretched to the box
     // itself, sharper and cheaper than drawn larger and squeezed. Where its tag cannot
@@ -91,22 +201,77 @@ SdlSurfacePtr SdlSpriteRaster::rasterise(Sprite& sprite, int w, int h) {
     const double k = std::max(double(w) / sprite.width, double(h) / sprite.height);
     const int rw = std::max(1, static_cast<int>(std::ceil(sprite.width * k - 1e-6)));
     const int rh = std::max(1, static_cast<int>(std::ceil(sprite.height * k - 1e-6)));
-    const std::optional<std::string> stretched = rw != w || rh != h ? svgStretchedTo(*content, w, h) : std::nullopt;
-    const std::string& text = stretched ? *stretched : *content;
-    SDL_RWops* file = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    if (!file) return {};
-    SdlSurfacePtr raw(IMG_LoadSizedSVG_RW(file, stretched ? w : rw, stretched ? h : rh));
+    std::optional<std::string> stretched = rw != w || rh != h ? svgStretchedTo(*content, w, h) : std::nullopt;
+    auto d = std::make_unique<Drawing>();
+    d->sprite = &sprite;
+    d->w = w;
+    d->h = h;
+    d->key = key;
+#ifdef WR_NANOSVG_STEPS
+    // As SDL_image's IMG_LoadSizedSVG_RW reads and scales it: pixels at 96 DPI, the
+    // largest scale that fits the size asked for, the picture's size rounded up.
+    std::string text = stretched ? std::move(*stretched) : *content;
+    const int askW = stretched ? w : rw, askH = stretched ? h : rh;
+    d->image = nsvgParse(text.data(), "px", 96.0f);
+    if (!d->image || d->image->width <= 0.0f || d->image->height <= 0.0f) {
+        SDL_SetError("Couldn't parse SVG image");
+        return false;
+    }
+    const float scale = d->scale = std::min(float(askW) / d->image->width, float(askH) / d->image->height);
+    d->pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(SDL_ceilf(d->image->width * scale)),
+                                                   static_cast<int>(SDL_ceilf(d->image->height * scale)), 32,
+                                                   kSvgPixelFormat));
+    if (!d->pixels) return false;
+    SDL_Surface* px = d->pixels.get();
+    d->steps = wrSvgStepsBegin(d->image, scale, static_cast<unsigned char*>(px->pixels), px->w, px->h, px->pitch);
+    if (!d->steps) return false;
+#else
+    d->text = stretched ? std::move(*stretched) : *content;
+    d->rw = stretched ? w : rw;
+    d->rh = stretched ? h : rh;
+#endif
+    drawing = std::move(d);
+    return true;
+}
+
+bool SdlSpriteRaster::draw(Drawing& d, const std::function<bool()>& timeLeft, SdlSurfacePtr& out) {
+#ifdef WR_NANOSVG_STEPS
+    SDL_Surface* px = d.pixels.get();
+    if (!timeLeft && !d.begun) {
+        // Wanted whole before a step was taken: nanosvg's own loop, the quicker by a tenth.
+        // Its pixels are the steps' (tests/web/svg_steps.test.mjs).
+        NSVGrasterizer* rasteriser = nsvgCreateRasterizer();
+        if (!rasteriser) return true;
+        nsvgRasterize(rasteriser, d.image, 0.0f, 0.0f, d.scale, static_cast<unsigned char*>(px->pixels), px->w, px->h,
+                      px->pitch);
+        nsvgDeleteRasterizer(rasteriser);
+    } else {
+        d.begun = true;
+        bool whole = false;
+        while (!whole && (!timeLeft || timeLeft()))
+            whole = wrSvgStepsRun(d.steps, timeLeft ? kRowsAStep : std::numeric_limits<int>::max());
+        if (!whole) return false;
+    }
+    SdlSurfacePtr own = std::move(d.pixels);
+#else
+    (void)timeLeft;
+    SDL_RWops* file = SDL_RWFromConstMem(d.text.data(), static_cast<int>(d.text.size()));
+    if (!file) return true;
+    SdlSurfacePtr raw(IMG_LoadSizedSVG_RW(file, d.rw, d.rh));
     SDL_RWclose(file);
-    if (!raw) return {};
+    if (!raw) return true;
     SdlSurfacePtr own = toArgb(raw.get());
+#endif
+    const int w = d.w, h = d.h;
     if (own && (own->w != w || own->h != h)) {
-        SdlSurfacePtr out = newArgbSurface(w, h);
-        if (!out || SDL_SoftStretchLinear(own.get(), nullptr, out.get(), nullptr) != 0) return {};
-        own = std::move(out);
+        SdlSurfacePtr fit(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kSvgPixelFormat));
+        if (!fit || SDL_SoftStretchLinear(own.get(), nullptr, fit.get(), nullptr) != 0) return true;
+        own = std::move(fit);
     }
     if (own && raster_ && own->pitch == w * 4)
-        raster_->put(key, own->pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    return own;
+        raster_->put(d.key, own->pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    out = std::move(own);
+    return true;
 }
 
 // Reads KEY's picture from the raster cache into the kept pixels (or, too large for
@@ -125,8 +290,8 @@ bool SdlSpriteRaster::readCached(const RasterKey& key) {
 // from it right away, before the next picture is read into them.
 SdlSurfacePtr SdlSpriteRaster::takeCached(int w, int h) {
     if (large_.empty())
-        return SdlSurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(scratch_.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888));
-    SdlSurfacePtr copy(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+        return SdlSurfacePtr(SDL_CreateRGBSurfaceWithFormatFrom(scratch_.data(), w, h, 32, w * 4, kSvgPixelFormat));
+    SdlSurfacePtr copy(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kSvgPixelFormat));
     if (copy && copy->pitch == w * 4) std::memcpy(copy->pixels, large_.data(), large_.size());
     large_ = {};
     return copy;

@@ -28,6 +28,11 @@ struct SdlSurfaceFree {
 using SdlSurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceFree>;
 // A clear picture of W x H pixels in the format everything is drawn in (ARGB8888), or null.
 SdlSurfacePtr newArgbSurface(int w, int h);
+// The format of the pictures drawn from SVG: ARGB8888 on the desktop; in the browser the
+// bytes nanosvg writes (R, G, B, A: ABGR8888), which WebGL takes as they are.
+extern const uint32_t kSvgPixelFormat;
+// That order as the raster cache names it ("" for ARGB8888, its plain one).
+extern const char* const kSvgPixelOrder;
 
 class SdlSpriteRaster {
 public:
@@ -45,13 +50,35 @@ public:
     SdlSpriteRaster& operator=(const SdlSpriteRaster&) = delete;
 
     // The sprite named NAME, or null (reported once) when it is missing or unreadable.
-    // It stays where it is until forgetFiles.
-    Sprite* sprite(const std::string& name);
+    // It stays where it is until forgetFiles. Not REPORT: a missing one is not reported
+    // (nor remembered) yet, for a picture that is not shown.
+    Sprite* sprite(const std::string& name, bool report = true);
+    // The sprite named NAME if it has been looked at already, else null (its file unread).
+    const Sprite* known(const std::string& name) const {
+        auto found = sprites_.find(name);
+        return found == sprites_.end() ? nullptr : found->second.get();
+    }
     // SPRITE rasterised to exactly W x H pixels, or null. The picture may lie in memory
-    // that the next call reuses: make it a texture first.
+    // that the next call reuses: make it a texture first. A picture that rasteriseAhead
+    // has begun is finished here at once.
     SdlSurfacePtr rasterise(Sprite& sprite, int w, int h);
+    // The same picture drawn ahead of need, a part at a time while TIMELEFT says there is
+    // time: DONE says whether it is whole (the picture, or null when it cannot be drawn);
+    // if not, the next call for it goes on where this one stopped. One picture is
+    // underway at a time: asking for another sets the first aside. Where SVGs are drawn
+    // in one go (the desktop's SDL_image), it is rasterise.
+    SdlSurfacePtr rasteriseAhead(Sprite& sprite, int w, int h, const std::function<bool()>& timeLeft, bool& done);
+    // Whether rasteriseAhead draws a part at a time (the browser's nanosvg) rather than
+    // whole pictures.
+    static bool drawsInSteps();
+    // For a picture that is only to be kept for later (a hidden one): whether the raster
+    // cache holds SPRITE at W x H, and whether it would take one more of that size.
+    bool keeps(Sprite& sprite, int w, int h);
+    bool wouldKeep(int w, int h) const;
+    // Whether the picture underway is SPRITE's at W x H.
+    bool underway(const Sprite* sprite, int w, int h) const;
     // The files are read again when next drawn (a maker changed one).
-    void forgetFiles() { sprites_.clear(); }
+    void forgetFiles();
 
     // Pictures drawn from SVG are read from CACHE where it has them and put into it
     // where it has not; without one every picture is drawn.
@@ -61,8 +88,16 @@ public:
     void keepPictures(const std::function<bool()>& timeLeft) {
         if (raster_) raster_->writePending(timeLeft);
     }
+    bool hasPicturesToKeep() const { return raster_ && raster_->hasPending(); }
 
 private:
+    struct Drawing;
+    // Goes on drawing DRAWING while TIMELEFT says there is time (null: to the end); true
+    // once it is whole, with the picture in OUT (null when it could not be drawn).
+    bool draw(Drawing& drawing, const std::function<bool()>& timeLeft, SdlSurfacePtr& out);
+    // SPRITE at W x H from the cache into OUT, or a drawing of it begun; false when it
+    // cannot be drawn.
+    bool begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::unique_ptr<Drawing>& drawing);
     bool readCached(const RasterKey& key);
     SdlSurfacePtr takeCached(int w, int h);
 
@@ -72,6 +107,7 @@ private:
     std::unique_ptr<RasterCache> raster_;
     std::vector<unsigned char> scratch_;  // pixels read from the raster cache, up to kScratchBytes
     std::vector<unsigned char> large_;    // a larger picture's, only until it is a texture
+    std::unique_ptr<Drawing> underway_;   // the picture rasteriseAhead is drawing
 };
 
 // An SVG's own size as SDL_image gives it by drawing the picture, which svgSizeFromTag

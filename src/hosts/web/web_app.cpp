@@ -155,12 +155,17 @@ public:
             announced_ = true;
             wr_js_ready();
         }
-        // The game's own work in this frame, for ./bench: the browser's wait for vsync is not in it.
-        longestFrame_ = std::max(longestFrame_, wr_js_now() - started);
         // What is left of the frame goes to the pictures out of sight and the raster cache,
         // as the desktop's wait for the next frame does.
         host_->useSpareTime([started] { return wr_js_now() - started < kSpareTimeEnds; });
+        // The game's own work in this frame, for ./bench, the spare time's with it: the
+        // browser's wait for vsync is not in it.
+        longestFrame_ = std::max(longestFrame_, wr_js_now() - started);
     }
+
+    // Whether pictures wait to be drawn ahead or kept (for the tests: a visit has kept
+    // all it will once none do).
+    bool picturesWaiting() const { return host_->hasSpareWork(); }
 
     // The longest animation frame's work since the last call, in milliseconds.
     double takeLongestFrame() { return std::exchange(longestFrame_, 0.0) * 1000.0; }
@@ -333,6 +338,8 @@ EMSCRIPTEN_KEEPALIVE const char* wr_run(const char* line) {
 }
 
 EMSCRIPTEN_KEEPALIVE double wr_longest_frame_ms() { return wr::gApp ? wr::gApp->takeLongestFrame() : 0.0; }
+
+EMSCRIPTEN_KEEPALIVE int wr_pictures_waiting() { return wr::gApp && wr::gApp->picturesWaiting() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void wr_set_background(int background) {
     if (wr::gApp) wr::gApp->setBackground(background != 0);

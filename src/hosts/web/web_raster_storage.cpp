@@ -25,6 +25,7 @@ EM_JS(unsigned char*, wr_js_pictures_read, (const char* name, int* size), {
     HEAPU8.set(entry.bytes, at);
     HEAP32[size >> 2] = entry.bytes.length;
     pictures.reads++;
+    if (pictures.read) pictures.read.add(UTF8ToString(name));
     return at;
 });
 EM_JS(char*, wr_js_pictures_write, (const char* name, const unsigned char* bytes, int size), {
