@@ -670,7 +670,10 @@
     if (name.endsWith('.wasm') && WebAssembly.compileStreaming) {
       compiled = WebAssembly.compileStreaming(response.clone()).catch(() => null);
       // Instantiated the moment it has compiled, not once every download is read.
-      compiled.then((module) => { if (module && moduleFrom === null) { moduleFrom = compiled; resolveModule(module); } });
+      compiled.then((module) => {
+        api.compiledAt = performance.now();
+        if (module && moduleFrom === null) { moduleFrom = compiled; resolveModule(module); }
+      });
     }
     if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
     let bytes = new Uint8Array(build.files[name].size);
@@ -728,21 +731,40 @@
     return gamePack.arrived;
   }
 
+  const has = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
+  // The folder at PATH, made where it is missing.
+  function folderNode(path) {
+    let node = Module.FS.root;
+    let at = '';
+    for (const part of path.split('/')) {
+      if (!part) continue;
+      at += '/' + part;
+      node = has(node.contents, part) ? node.contents[part] : Module.FS.mkdir(at);
+      if (node.mounted) node = node.mounted.root;
+    }
+    return node;
+  }
+
   // A pack as scripts/web-packs makes it, into the game's files: "WRPK", the index's
-  // length, the index, the bytes.
+  // length, the index, the bytes. Each file is made in its folder at once, as the
+  // in-memory file system's own write makes one, and keeps its piece of the pack's buffer
+  // instead of a copy: opening, writing and closing each of a few hundred files by path
+  // took a good share of the start. The game pack's files are there already (empty).
   function writePack(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     const indexLength = view.getUint32(4, true);
     const index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + indexLength)));
+    const now = Date.now();
     let at = 8 + indexLength;
-    let folder = null;
+    let folder = null, dir = null;
     for (const [file, size] of index) {
-      const parent = file.slice(0, file.lastIndexOf('/'));
-      if (parent !== folder) Module.FS.mkdirTree((folder = parent));
-      // Each file keeps its piece of the pack's buffer instead of a copy.
-      const stream = Module.FS.open(file, 'w');
-      Module.FS.write(stream, bytes, at, size, 0, true);
-      Module.FS.close(stream);
+      const slash = file.lastIndexOf('/');
+      const parent = file.slice(0, slash), name = file.slice(slash + 1);
+      if (parent !== folder) dir = folderNode((folder = parent));
+      const node = has(dir.contents, name) ? dir.contents[name] : dir.node_ops.mknod(dir, name, 0o100666, 0);
+      node.contents = bytes.subarray(at, at + size);
+      node.usedBytes = size;
+      node.timestamp = now;
       at += size;
     }
   }
@@ -906,6 +928,7 @@
       await versionChecked;
       if (!saveClaimed) saveClaimed = claimSave();
       await saveClaimed;
+      api.titlePackAt = performance.now();
       resolveTitlePack(files['witchroom.data']);
     } catch (e) {
       console.error('download:', e);
