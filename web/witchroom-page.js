@@ -812,7 +812,8 @@
   }
 
   // What a first visit downloaded goes into the service worker's cache of this version,
-  // so that installing it downloads nothing twice; only files of this very build go in.
+  // so that installing it downloads nothing twice; only files of this very build go in
+  // (each was checked against the page's hashes as it came).
   // A page that a worker serves has its version kept whole already (or is of an older
   // version, whose cache the new worker has dropped and must not come back).
   async function keepForOffline(files) {
@@ -822,7 +823,6 @@
       const cache = await caches.open('witchroom-' + build.version);
       for (const [name, bytes] of Object.entries(files)) {
         if (await cache.match(name)) continue;
-        if ((await hex(bytes)) !== build.files[name].sha256) return;  // a newer build mid-download
         const type = name.endsWith('.wasm') ? 'application/wasm' : name.endsWith('.js') ? 'text/javascript'
           : 'application/octet-stream';
         await cache.put(name, new Response(bytes, { headers: { 'Content-Type': type } }));
