@@ -48,6 +48,7 @@
     '準備中…': 'Getting ready…',
     'ゲームを始められませんでした。': 'The game could not start.',
     'ゲームが止まりました。\nページを読み込み直してください。': 'The game has stopped.\nPlease reload the page.',
+    'ゲームの読み込みに失敗しました。もう一度お試しください。': 'The game could not be loaded. Please try again.',
     '読み込み中… ': 'Loading… ',
     '魔女の部屋からの脱出': 'Witch Room',
     '脱出ゲーム': 'Escape',
@@ -967,6 +968,11 @@
         api.readyAt = performance.now();  // from the navigation's start, for ./bench
         loading.style.display = 'none';
         resolveReady();
+        // The title needs no line rules (its texts fit their boxes); they are opened once
+        // the page is idle, before a text of the game needs them.
+        const prepare = () => { if (Module._wr_prepare_line_rules) Module._wr_prepare_line_rules(); };
+        if (window.requestIdleCallback) requestIdleCallback(prepare, { timeout: 2000 });
+        else setTimeout(prepare, 500);
       },
       wrFailed(text) {
         holdBar();
@@ -1036,11 +1042,9 @@
     document.addEventListener('gesturestart', (e) => e.preventDefault());
     document.addEventListener('dblclick', (e) => e.preventDefault());
 
-    // The glue runs the moment its bytes are here, in this task: a script loaded from a
-    // blob's address waited behind the downloads' and the compile's own work, and the
-    // module's instantiation waited for it.
     const script = document.createElement('script');
-    script.textContent = new TextDecoder().decode(jsBytes);
+    script.src = URL.createObjectURL(new Blob([jsBytes], { type: 'text/javascript' }));
+    script.onerror = () => fail(say('ゲームの読み込みに失敗しました。もう一度お試しください。'), true);
     document.body.appendChild(script);
     // Behind the title: the game pack, then everything of this visit kept for offline play.
     ready.then(() => keepAll(gamePack.bytes ? Promise.resolve(gamePack.bytes) : gamePack.arrived || fetchGamePack()),

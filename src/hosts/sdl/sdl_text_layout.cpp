@@ -305,6 +305,8 @@ Language writtenIn(const std::string& text) {
     return Language::English;
 }
 
+void prepareLineRules(Language language) { lineRules(language); }
+
 std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure,
                                   Language language) {
     // A text with no line end that fits its box whole is its one line: every run would go
