@@ -903,6 +903,10 @@
     barFill.parentElement.style.display = 'block';
     progress();
     if (!picturesOpened) picturesOpened = openPictures().then((pictures) => (api.pictures = pictures));
+    // The save is claimed while the files come (once the version is known to stay): its
+    // lock and the service worker's registration each wait on the browser, which took a
+    // good share of the time between the last byte and the game's start.
+    if (!saveClaimed) saveClaimed = versionChecked.then(claimSave);
     wakeSound();
     try {
       const [js, wasm, data] = titleFiles.map((name) => download(name, undefined, () => mine !== attempt));
@@ -926,7 +930,6 @@
       statusLine.textContent = say('準備中…');
       api.downloadedAt = performance.now();
       await versionChecked;
-      if (!saveClaimed) saveClaimed = claimSave();
       await saveClaimed;
       api.titlePackAt = performance.now();
       resolveTitlePack(files['witchroom.data']);
