@@ -673,7 +673,10 @@
     if (name.endsWith('.wasm') && WebAssembly.compileStreaming) {
       compiled = WebAssembly.compileStreaming(response.clone()).catch(() => null);
       // Instantiated the moment it has compiled, not once every download is read.
-      compiled.then((module) => { if (module && moduleFrom === null) { moduleFrom = compiled; resolveModule(module); } });
+      compiled.then((module) => {
+        api.compiledAt = performance.now();
+        if (module && moduleFrom === null) { moduleFrom = compiled; resolveModule(module); }
+      });
     }
     if (!response.body || !response.body.getReader) return new Uint8Array(await response.arrayBuffer());
     let bytes = new Uint8Array(build.files[name].size);
@@ -731,21 +734,40 @@
     return gamePack.arrived;
   }
 
+  const has = (object, key) => Object.prototype.hasOwnProperty.call(object, key);
+  // The folder at PATH, made where it is missing.
+  function folderNode(path) {
+    let node = Module.FS.root;
+    let at = '';
+    for (const part of path.split('/')) {
+      if (!part) continue;
+      at += '/' + part;
+      node = has(node.contents, part) ? node.contents[part] : Module.FS.mkdir(at);
+      if (node.mounted) node = node.mounted.root;
+    }
+    return node;
+  }
+
   // A pack as scripts/web-packs makes it, into the game's files: "WRPK", the index's
-  // length, the index, the bytes.
+  // length, the index, the bytes. Each file is made in its folder at once, as the
+  // in-memory file system's own write makes one, and keeps its piece of the pack's buffer
+  // instead of a copy: opening, writing and closing each of a few hundred files by path
+  // took a good share of the start. The game pack's files are there already (empty).
   function writePack(bytes) {
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
     const indexLength = view.getUint32(4, true);
     const index = JSON.parse(new TextDecoder().decode(bytes.subarray(8, 8 + indexLength)));
+    const now = Date.now();
     let at = 8 + indexLength;
-    let folder = null;
+    let folder = null, dir = null;
     for (const [file, size] of index) {
-      const parent = file.slice(0, file.lastIndexOf('/'));
-      if (parent !== folder) Module.FS.mkdirTree((folder = parent));
-      // Each file keeps its piece of the pack's buffer instead of a copy.
-      const stream = Module.FS.open(file, 'w');
-      Module.FS.write(stream, bytes, at, size, 0, true);
-      Module.FS.close(stream);
+      const slash = file.lastIndexOf('/');
+      const parent = file.slice(0, slash), name = file.slice(slash + 1);
+      if (parent !== folder) dir = folderNode((folder = parent));
+      const node = has(dir.contents, name) ? dir.contents[name] : dir.node_ops.mknod(dir, name, 0o100666, 0);
+      node.contents = bytes.subarray(at, at + size);
+      node.usedBytes = size;
+      node.timestamp = now;
       at += size;
     }
   }
@@ -880,6 +902,10 @@
     barFill.parentElement.style.display = 'block';
     progress();
     if (!picturesOpened) picturesOpened = openPictures().then((pictures) => (api.pictures = pictures));
+    // The save is claimed while the files come (once the version is known to stay): its
+    // lock and the service worker's registration each wait on the browser, which took a
+    // good share of the time between the last byte and the game's start.
+    if (!saveClaimed) saveClaimed = versionChecked.then(claimSave);
     wakeSound();
     try {
       const [js, wasm, data] = titleFiles.map((name) => download(name, undefined, () => mine !== attempt));
@@ -903,8 +929,8 @@
       statusLine.textContent = say('準備中…');
       api.downloadedAt = performance.now();
       await versionChecked;
-      if (!saveClaimed) saveClaimed = claimSave();
       await saveClaimed;
+      api.titlePackAt = performance.now();
       resolveTitlePack(files['witchroom.data']);
     } catch (e) {
       console.error('download:', e);
@@ -944,6 +970,11 @@
         api.readyAt = performance.now();  // from the navigation's start, for ./bench
         loading.style.display = 'none';
         resolveReady();
+        // The title needs no line rules (its texts fit their boxes); they are opened once
+        // the page is idle, before a text of the game needs them.
+        const prepare = () => { if (Module._wr_prepare_line_rules) Module._wr_prepare_line_rules(); };
+        if (window.requestIdleCallback) requestIdleCallback(prepare, { timeout: 2000 });
+        else setTimeout(prepare, 500);
       },
       wrFailed(text) {
         holdBar();

@@ -69,7 +69,11 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"mixed Latin and Japanese", "Tap 鍵 to open", 6, {"Tap 鍵", "to", "open"}},
         WrapCase{"a Latin word runs into Japanese", "OKです", 3, {"OKで", "す"}},
         WrapCase{"no width: only newlines break", "abc def\nghi", 0, {"abc def", "ghi"}},
-        WrapCase{"empty text is one empty line", "", 5, {""}}));
+        WrapCase{"empty text is one empty line", "", 5, {""}},
+        WrapCase{"a text that fits whole is its one line, its trailing spaces gone", "あいう  ", 3, {"あいう"}},
+        WrapCase{"leading spaces stay on a line that fits", "  ab", 4, {"  ab"}},
+        WrapCase{"a line separator breaks although the whole would fit", "あ\u2028い", 10, {"あ", "い"}},
+        WrapCase{"a form feed breaks too", "ab\fcd", 10, {"ab", "cd"}}));
 
 // Whatever the bytes, every one that is not a space or a line end is drawn, in order.
 TEST(WrapBrokenText, LosesNoByte) {

@@ -63,7 +63,11 @@ try {
       const readyAt = (floor ? window.floor : window.witchroom).readyAt;
       const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
       const bytes = entries.filter((e) => e.responseEnd <= readyAt).reduce((sum, e) => sum + e.transferSize, 0);
-      return { readyAt, bytes };
+      // The game's start step by step, for WR_BENCH_VERBOSE (ms from the navigation).
+      const w = window.witchroom, wasm = entries.find((e) => e.name.endsWith('/witchroom.wasm'));
+      const steps = floor ? null : { wasm: wasm && wasm.responseEnd, compiled: w.compiledAt, downloaded: w.downloadedAt,
+        titlePack: w.titlePackAt, main: w.startedAt, mainDone: w.mainDoneAt, ready: readyAt };
+      return { readyAt, bytes, steps };
     }), isFloor);
     return { context, page, cdp, ...at };
   }
@@ -91,6 +95,7 @@ try {
           const visit = await firstVisit(server.address, rate, false);
           round.game = visit.readyAt;
           list('start' + suffix).push(visit.readyAt);
+          list('steps' + suffix).push(visit.steps);
           list('title_bytes').push(visit.bytes);
           list('second' + suffix).push(await secondVisit(visit));
           await visit.context.close();
@@ -99,7 +104,14 @@ try {
       list('ratio' + suffix).push(round.game / round.floor);
     }
   }
-  if (process.env.WR_BENCH_VERBOSE) console.error(JSON.stringify(figures));
+  if (process.env.WR_BENCH_VERBOSE) {
+    const { steps, steps_4x: steps4, ...rest } = figures;
+    console.error(JSON.stringify(rest));
+    for (const [rate, visits] of [['1x', steps], ['4x', steps4]]) {
+      const step = (key) => median(visits.map((v) => v[key] || 0)).toFixed(0);
+      console.error(`steps ${rate} (medians, ms): ` + Object.keys(visits[0]).map((key) => `${key} ${step(key)}`).join(', '));
+    }
+  }
 
   // A first visit that plays at once, as an eager player: the game scene straight from the
   // address (?scene=GameScene: the same scene as after はじめる, with nothing of it drawn

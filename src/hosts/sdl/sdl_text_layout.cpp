@@ -215,6 +215,13 @@ std::string_view withoutLineEnd(std::string_view run) {
     return run;
 }
 
+// Whether TEXT holds a character that ends a line (isLineEnd's, in UTF-8).
+bool hasLineEnd(std::string_view text) {
+    for (std::string_view end : {"\n", "\r", "\x0B", "\x0C", "\xC2\x85", "\xE2\x80\xA8", "\xE2\x80\xA9"})
+        if (text.find(end) != std::string_view::npos) return true;
+    return false;
+}
+
 // Fills lines with the runs between break opportunities, each as far as the width allows.
 class LineFitter {
 public:
@@ -298,8 +305,17 @@ Language writtenIn(const std::string& text) {
     return Language::English;
 }
 
+void prepareLineRules(Language language) { lineRules(language); }
+
 std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure,
                                   Language language) {
+    // A text with no line end that fits its box whole is its one line: every run would go
+    // onto it (a run's width only grows with what follows it). Most labels are such, and
+    // they need no line rules, whose first use reads ICU's data and opens its rules.
+    if (!hasLineEnd(text)) {
+        const std::string whole(withoutTrailingSpaces(text));
+        if (maxWidth <= 0 || measure(whole) <= maxWidth) return {whole};
+    }
     UBreakIterator* rules = lineRules(language);
     std::vector<Break> breaks = breakOpportunities(text, rules);
     keepNumbersWithUnits(text, breaks);

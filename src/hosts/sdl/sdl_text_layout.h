@@ -30,6 +30,11 @@ using TextMeasure = std::function<int(const std::string&)>;
 std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure,
                                   Language language = Language::Japanese);
 
+// Opens the line rules of LANGUAGE now, ahead of the first text that needs them (a text
+// that fits its box whole needs none): their first opening reads ICU's data and builds
+// the rules, which a page does when it is idle rather than in a frame.
+void prepareLineRules(Language language);
+
 // The distance in pixels from one line's top to the next in a label of text PIXELS high:
 // SPACING times that where the label sets one (TextPart::lineSpacing), else the font's own
 // LINESKIP. A block of N lines is (N - 1) pitches and one line skip high.

@@ -22,6 +22,7 @@
 #include "base/utc_text.h"
 #include "engine/engine.h"
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_text_layout.h"
 #include "hosts/web/page_services.h"
 #include "hosts/web/web_app.h"
 #include "hosts/web/web_raster_storage.h"
@@ -364,6 +365,13 @@ EMSCRIPTEN_KEEPALIVE void wr_save_now() {
 
 EMSCRIPTEN_KEEPALIVE void wr_back() {
     if (wr::gApp) wr::gApp->back();
+}
+
+// The page idle after the first frame: the line rules that the first text too wide for
+// its box will need are opened now, not in that text's frame.
+EMSCRIPTEN_KEEPALIVE void wr_prepare_line_rules() {
+    wr::prepareLineRules(wr::Language::Japanese);
+    wr::prepareLineRules(wr::Language::English);
 }
 
 }  // extern "C"
