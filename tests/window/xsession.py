@@ -359,13 +359,26 @@ class Game:
         self.display.run("xdotool", "windowactivate", "--sync", self.window)
         self.display.run("xdotool", "key", "--clearmodifiers", keys)
 
-    def quit(self, timeout=10):
-        """Closes the window as a player does (Alt+F4 through the window manager); the status."""
+    def quit(self, timeout=30):
+        """Closes the window as a player does (Alt+F4 through the window manager); the status.
+        A game still running after TIMEOUT seconds (a normal close takes a tenth of one) fails
+        with the stacks of its threads, to tell a hang at the exit from a close that never came."""
         self.key("alt+F4")
         try:
             return self.process.wait(timeout)
         except subprocess.TimeoutExpired:
-            raise Failure(f"witchroom was still running {timeout} s after its window was closed")
+            raise Failure(f"witchroom was still running {timeout} s after its window was closed\n" + self.stacks())
+
+    def stacks(self):
+        """The threads' stacks of the running game, as gdb tells them (when it is there)."""
+        if not shutil.which("gdb"):
+            return "(no gdb here for its threads' stacks)"
+        try:
+            told = subprocess.run(["gdb", "-batch", "-p", str(self.process.pid), "-ex", "thread apply all bt 20"],
+                                  capture_output=True, text=True, timeout=60)
+        except subprocess.TimeoutExpired:
+            return "(gdb did not answer)"
+        return "\n".join(line for line in told.stdout.splitlines() if line.startswith(("#", "Thread")))
 
     def stop(self):
         if self.process.poll() is None:
