@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/routine.h"
@@ -46,6 +47,11 @@ public:
     }
     // One finger (or the mouse) dragged over the screen and lifted; it tapped nothing.
     virtual void swiped(const Swipe& swipe) { (void)swipe; }
+    // Adds to VIEWS the objects this component would bring into view at the player's next
+    // tap from what is on screen now: hidden ones it would show (the close-ups of the wall
+    // in view) and shown ones it would move in (the walls beside it). A painter that draws
+    // pictures ahead of need draws theirs before the others'.
+    virtual void viewsAhead(std::vector<const Object*>& views) const { (void)views; }
 
     // The scene object that carries this component.
     Object& object() const { return *object_; }

@@ -114,6 +114,12 @@ Object* ChangeAction::reachableArrow(std::string_view turn) const {
     return nullptr;
 }
 
+void ChangeAction::viewsAhead(std::vector<const Object*>& views) const {
+    if (!isWall(pageNo)) return;
+    for (int step : {1, kWalls - 1})
+        if (const Object* wall = panel((pageNo + step) % kWalls).get()) views.push_back(wall);
+}
+
 void ChangeAction::LeftChange() { beginSlide(true); }
 void ChangeAction::RightChange() { beginSlide(false); }
 

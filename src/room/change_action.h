@@ -5,6 +5,7 @@
 
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/registry.h"
 
@@ -40,6 +41,9 @@ public:
     // swipe to the left brings the wall on the right, as a phone's pages do. An arrow that
     // a tap could not reach (hidden in a close-up, under a panel) turns nothing.
     void swiped(const Swipe& swipe) override;
+
+    // The walls beside the one in view, which a tap on an arrow slides in.
+    void viewsAhead(std::vector<const Object*>& views) const override;
 
     void LeftChange();
     void RightChange();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "items/hint_marker.h"
+#include "room/change_action.h"
 
 namespace wr {
 
@@ -12,30 +13,30 @@ using F = FocusAction;
 
 // Names are matched exactly: the scene data spells each one once, on its spot's button.
 constexpr std::array<F::CloseUp, 27> kCloseUps = {{
-    {.upName = "baket", .view = &F::objUp0_1},
-    {.upName = "mirror01", .view = &F::objUp0_2},
-    {.upName = "door01", .view = &F::objUp0_3},
-    {.upName = "mirror05", .view = &F::objUp1_1},
-    {.upName = "rose", .view = &F::objUp1_2},
-    {.upName = "freez", .view = &F::objUp1_3},
-    {.upName = "bone", .view = &F::objUp2_1},
-    {.upName = "mirror04", .view = &F::objUp2_2},
-    {.upName = "pump", .view = &F::objUp2_3},
-    {.upName = "fire", .view = &F::objUp2_4},
-    {.upName = "mirror02", .view = &F::objUp3_1},
-    {.upName = "mirror03", .view = &F::objUp3_2},
-    {.upName = "flask", .view = &F::objUp3_3},
-    {.upName = "broom", .view = &F::objUp3_4},
-    {.upName = "nabe", .view = &F::objUp3_5},
-    {.upName = "wand", .view = &F::objUp2_0_1},
-    {.upName = "circle", .view = &F::objUp2_0_2},
-    {.upName = "plant", .view = &F::objUp2_1_1},
-    {.upName = "exit", .view = &F::objUp2_1_2},
-    {.upName = "brash", .view = &F::objUp2_2_1},
-    {.upName = "sissor", .view = &F::objUp2_3_1},
-    {.upName = "snake", .view = &F::objUp2_3_2},
-    {.upName = "cat", .view = &F::objUp2_0_3},
-    {.upName = "nob", .view = &F::objUp2_1_3},
+    {.upName = "baket", .view = &F::objUp0_1, .room = 0, .wall = 0},
+    {.upName = "mirror01", .view = &F::objUp0_2, .room = 0, .wall = 0},
+    {.upName = "door01", .view = &F::objUp0_3, .room = 0, .wall = 0},
+    {.upName = "mirror05", .view = &F::objUp1_1, .room = 0, .wall = 1},
+    {.upName = "rose", .view = &F::objUp1_2, .room = 0, .wall = 1},
+    {.upName = "freez", .view = &F::objUp1_3, .room = 0, .wall = 1},
+    {.upName = "bone", .view = &F::objUp2_1, .room = 0, .wall = 2},
+    {.upName = "mirror04", .view = &F::objUp2_2, .room = 0, .wall = 2},
+    {.upName = "pump", .view = &F::objUp2_3, .room = 0, .wall = 2},
+    {.upName = "fire", .view = &F::objUp2_4, .room = 0, .wall = 2},
+    {.upName = "mirror02", .view = &F::objUp3_1, .room = 0, .wall = 3},
+    {.upName = "mirror03", .view = &F::objUp3_2, .room = 0, .wall = 3},
+    {.upName = "flask", .view = &F::objUp3_3, .room = 0, .wall = 3},
+    {.upName = "broom", .view = &F::objUp3_4, .room = 0, .wall = 3},
+    {.upName = "nabe", .view = &F::objUp3_5, .room = 0, .wall = 3},
+    {.upName = "wand", .view = &F::objUp2_0_1, .room = 1, .wall = 0},
+    {.upName = "circle", .view = &F::objUp2_0_2, .room = 1, .wall = 0},
+    {.upName = "plant", .view = &F::objUp2_1_1, .room = 1, .wall = 1},
+    {.upName = "exit", .view = &F::objUp2_1_2, .room = 1, .wall = 1},
+    {.upName = "brash", .view = &F::objUp2_2_1, .room = 1, .wall = 2},
+    {.upName = "sissor", .view = &F::objUp2_3_1, .room = 1, .wall = 3},
+    {.upName = "snake", .view = &F::objUp2_3_2, .room = 1, .wall = 3},
+    {.upName = "cat", .view = &F::objUp2_0_3, .room = 1, .wall = 0},
+    {.upName = "nob", .view = &F::objUp2_1_3, .room = 1, .wall = 1},
     {.upName = "doorGK", .view = &F::objGK_door},
     {.upName = "roseGK", .view = &F::objGK_rose},
     {.upName = "freezGK", .view = &F::objGK_freez},
@@ -101,6 +102,16 @@ void FocusAction::describe(Registry& registry) {
 }
 
 void FocusAction::start() { audioSource = self(); }
+
+void FocusAction::viewsAhead(std::vector<const Object*>& views) const {
+    if (objBtnD.shown()) return;  // in a close-up: its spots lead to the ones inside it
+    const auto carousel = object().componentRef<ChangeAction>().lock();
+    if (!carousel) return;
+    const int room = objBG2_0.shown() ? kSecondRoom : kFirstRoom;
+    for (const CloseUp& closeUp : kCloseUps)
+        if (closeUp.room == room && closeUp.wall == carousel->pageNo)
+            if (const Object* view = (this->*closeUp.view).get()) views.push_back(view);
+}
 
 void FocusAction::FocusDown() {
     for (const CloseUp& closeUp : kCloseUps) (this->*closeUp.view).hide();

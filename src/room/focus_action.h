@@ -24,10 +24,17 @@ public:
     void Billbreak();
     void Billpocket();
 
-    // One close-up: the name a spot's button opens it by, and its view.
+    // The close-ups of the wall in view, which its spots open.
+    void viewsAhead(std::vector<const Object*>& views) const override;
+
+    // One close-up: the name a spot's button opens it by, its view, and the room (0: the
+    // first) and wall whose spot opens it (no wall: opened from inside another close-up).
     struct CloseUp {
+        static constexpr int kInsideAnother = -1;
         const char* upName;
         ObjectRef FocusAction::*view;
+        int room = 0;
+        int wall = kInsideAnother;
     };
     // Every close-up, in the order the back button closes them.
     static std::span<const CloseUp> closeUps();

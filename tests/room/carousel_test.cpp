@@ -1,7 +1,9 @@
 // The wall carousel: measuring the panel at scene start, the slide frame by frame, the
 // ring of four walls under both of the carousel's type names, and presses mid-slide.
 
+#include <algorithm>
 #include <array>
+#include <set>
 #include <vector>
 
 #include "room_fixture.h"
@@ -60,6 +62,33 @@ struct ScreenCase {
     float panelSize;
     std::vector<std::string> log;
 };
+
+// What a painter draws ahead first: the two walls an arrow slides in, wherever their
+// panels were left (a wall two turns away still waits far off the strip).
+TEST_F(CarouselTest, TheViewsAheadAreTheWallsBesideTheOneInView) {
+    struct Case {
+        const char* turns;
+        int shown;
+        std::set<int> beside;
+    };
+    for (const Case& c : {Case{"", 0, {1, 3}}, Case{"R", 3, {0, 2}}, Case{"RR", 2, {1, 3}}, Case{"L", 1, {0, 2}},
+                          Case{"LLR", 1, {0, 2}}}) {
+        SCOPED_TRACE(std::string("turns: ") + c.turns);
+        build();
+        for (const char* direction = c.turns; *direction; ++direction) {
+            turn(*direction);
+            frames(20);
+        }
+        ASSERT_EQ(pageNo(), c.shown);
+        std::vector<const Object*> found;
+        carousel->viewsAhead(found);
+        std::set<int> beside;
+        for (const Object* view : found)
+            beside.insert(static_cast<int>(std::find(panels.begin(), panels.end(), view) - panels.begin()));
+        EXPECT_EQ(beside, c.beside);
+        EXPECT_EQ(found.size(), 2u);
+    }
+}
 
 TEST_F(CarouselTest, PanelSizeFollowsTheCanvasAndTheSlideEndsWhereTheSnapPutsIt) {
     const ScreenCase cases[] = {

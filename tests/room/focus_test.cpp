@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "room/change_action.h"
 #include "room_fixture.h"
 
 namespace wr::testing {
@@ -72,6 +73,42 @@ TEST_F(FocusTest, EachNameOpensItsOwnCloseUpAndTheBackButtonClosesIt) {
         call(*focus, "FocusDown");
         expectWallView();
     }
+}
+
+// What a painter draws ahead first: the close-ups that the spots of the wall in view open,
+// in the room in view; none while a close-up is open (its spots lead elsewhere).
+TEST_F(FocusTest, TheViewsAheadAreTheCloseUpsOfTheWallInViewInTheRoomInView) {
+    auto& carousel = dynamic_cast<ChangeAction&>(attach(object("GameManager"), "ChangeAction"));
+    auto views = [&] {
+        std::vector<const Object*> found;
+        focus->viewsAhead(found);
+        std::vector<std::string> names;
+        for (const Object* view : found) names.push_back(view->name());
+        return names;
+    };
+    struct Case {
+        const char* room;
+        int wall;
+        std::vector<std::string> views;
+    };
+    const Case cases[] = {
+        {"0", 0, {"objUp0_1", "objUp0_2", "objUp0_3"}},
+        {"0", 2, {"objUp2_1", "objUp2_2", "objUp2_3", "objUp2_4"}},
+        {"0", 3, {"objUp3_1", "objUp3_2", "objUp3_3", "objUp3_4", "objUp3_5"}},
+        {"1", 0, {"objUp2_0_1", "objUp2_0_2", "objUp2_0_3"}},
+        {"1", 2, {"objUp2_2_1"}},
+        {"0", 1, {"objUp1_1", "objUp1_2", "objUp1_3"}},  // back from the second room
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("room ") + c.room + ", wall " + std::to_string(c.wall));
+        call(*focus, "RoomChange", c.room);
+        carousel.pageNo = c.wall;
+        EXPECT_EQ(views(), c.views);
+    }
+    call(*focus, "FocusChange", "rose");
+    EXPECT_TRUE(views().empty());
+    call(*focus, "FocusDown");
+    EXPECT_EQ(views(), cases[5].views);
 }
 
 TEST_F(FocusTest, AnUnknownNameOpensNothingButStillOffersTheWayBack) {

@@ -139,6 +139,8 @@ public:
     void paint(Engine& engine) {
         ++frame_;
         ahead_.clear();
+        aheadFirst_.clear();
+        hiddenFirst_.clear();
         hiddenAhead_.clear();
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
@@ -146,17 +148,24 @@ public:
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(renderer_, &w, &h);
         const SDL_Rect screen{0, 0, w, h};
-        if (Scene* scene = engine.scene()) paintObject(scene->root(), *scene, screen);
+        viewsAhead_.clear();
+        if (Scene* scene = engine.scene()) {
+            for (const Component* component : scene->components()) component->viewsAhead(viewsAhead_);
+            paintObject(scene->root(), *scene, screen);
+        }
         paintObject(engine.persistentScene().root(), engine.persistentScene(), screen);
         SDL_RenderSetClipRect(renderer_, nullptr);
         dropUnused(sprites_);
         dropUnused(texts_);
         // Drawn from the back: the hidden pictures first in the tree come first.
+        std::reverse(hiddenFirst_.begin(), hiddenFirst_.end());
         std::reverse(hiddenAhead_.begin(), hiddenAhead_.end());
     }
 
     void forgetSprites() {
         ahead_.clear();
+        aheadFirst_.clear();
+        hiddenFirst_.clear();
         hiddenAhead_.clear();
         hiddenKept_.clear();
         sprites_.clear();
@@ -165,6 +174,8 @@ public:
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures() {
         ahead_.clear();
+        aheadFirst_.clear();
+        hiddenFirst_.clear();
         hiddenAhead_.clear();
         sprites_.clear();
         texts_.clear();
@@ -197,9 +208,9 @@ private:
     // objects still to draw wait on a list rather than on the stack, however deep the tree.
     void paintObject(const Object& top, const Scene& scene, const SDL_Rect& screen) {
         pending_.clear();
-        pending_.push_back(Pending{&top, screen, false});
+        pending_.push_back(Pending{&top, screen, false, false});
         while (!pending_.empty()) {
-            const auto [object, clip, toOpen] = pending_.back();
+            const auto [object, clip, toOpen, inViewAhead] = pending_.back();
             pending_.pop_back();
             if (object->removed()) continue;
             // A hidden object is what a tap may open next (a close-up): where pictures are
@@ -209,13 +220,17 @@ private:
             const bool opens = !object->shown();
             if (opens && (toOpen || !SdlSpriteRaster::drawsInSteps())) continue;
             const SDL_Rect box = pixelRect(*object, scene);
+            // One tap brings in what a component names and what lies in it, not what is
+            // hidden in it (another step's state of a wall beside).
+            const bool listed = std::find(viewsAhead_.begin(), viewsAhead_.end(), object) != viewsAhead_.end();
+            const bool ahead = listed || (inViewAhead && !opens);
             if (opens || toOpen) {
-                if (object->image()) queueHidden(*object->image(), box, clip);
+                if (object->image()) queueHidden(*object->image(), box, clip, ahead);
             } else {
                 // A picture out of sight is only queued to be drawn ahead of need; no text is laid
                 // out where it cannot be seen. Children may still show.
                 SDL_RenderSetClipRect(renderer_, &clip);
-                if (object->image()) paintImage(*object->image(), box, clip);
+                if (object->image()) paintImage(*object->image(), box, clip, ahead);
                 if (object->text() && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
             }
             SDL_Rect inner = clip;
@@ -226,11 +241,12 @@ private:
             }
             const auto& children = object->children();
             for (auto it = children.rbegin(); it != children.rend(); ++it)
-                pending_.push_back(Pending{it->get(), inner, opens || toOpen});
+                pending_.push_back(Pending{it->get(), inner, opens || toOpen, ahead});
         }
     }
 
-    void paintImage(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip) {
+    // FIRST: the object is one a tap on screen now would bring into view (or lies inside one).
+    void paintImage(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip, bool first) {
         if (image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
         const Uint8 r = channel(image.tint.r), g = channel(image.tint.g), b = channel(image.tint.b),
                     a = channel(image.tint.a);
@@ -257,7 +273,7 @@ private:
         if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) {
             if (found != sprites_.end()) found->second.frame = frame_;
             else if (stand) stand->frame = frame_;
-            else ahead_.emplace_back(key, sprite);
+            else (first ? aheadFirst_ : ahead_).emplace_back(key, sprite);
             return;
         }
         if (stand) ahead_.emplace_back(key, sprite);
@@ -302,11 +318,11 @@ private:
     // A hidden object's picture that would lie in sight, queued to be drawn last into the
     // raster cache, not as a texture: there are many, and few are ever opened. Its file is
     // not even looked at in the frame: that waits for the spare time too.
-    void queueHidden(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip) {
+    void queueHidden(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip, bool first) {
         if (image.sprite.empty() || image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
         if (SDL_Rect shown; !SDL_IntersectRect(&box, &clip, &shown)) return;
         if (hiddenKept_.count(HiddenKey{image.sprite.name, box.w, box.h, image.preserveAspect})) return;
-        hiddenAhead_.push_back(Hidden{image.sprite.name, image.preserveAspect, box});
+        (first ? hiddenFirst_ : hiddenAhead_).push_back(Hidden{image.sprite.name, image.preserveAspect, box});
     }
 
     // A hidden picture's key, SPRITE being its sprite.
@@ -333,41 +349,80 @@ public:
     // Draws the pictures the last paint passed over for being out of sight, while
     // TIMELEFT says there is time: those of the objects shown first, then the hidden
     // ones'. A picture may take several calls; the one underway goes first.
-    bool hasWorkAhead() const { return !ahead_.empty() || !hiddenAhead_.empty(); }
+    bool hasWorkAhead() const {
+        return !ahead_.empty() || !aheadFirst_.empty() || !hiddenFirst_.empty() || !hiddenAhead_.empty();
+    }
 
     void prepareAhead(const std::function<bool()>& timeLeft) {
         drawsAhead_ = true;
-        SdlSpriteRaster& raster = resources_.sprites;
-        for (size_t i = 0; i < ahead_.size(); ++i) {
-            const auto& [key, sprite] = ahead_[i];
-            if (raster.underway(sprite, std::get<1>(key), std::get<2>(key))) {
-                std::swap(ahead_[i], ahead_.back());
-                break;
+        // The picture underway goes on first, wherever it waits: starting another would set
+        // it aside.
+        if (underwayFirst(aheadFirst_) || underwayFirst(ahead_)) {
+        } else {
+            for (std::vector<Hidden>* hidden : {&hiddenFirst_, &hiddenAhead_})
+                if (underwayFirst(*hidden)) break;
+        }
+        // What a tap on screen now would bring into view, the shown (the walls beside the
+        // one in view) before the hidden (its close-ups), then every other picture out of
+        // sight, then every other hidden one.
+        if (!drawAhead(aheadFirst_, timeLeft) || !keepAhead(hiddenFirst_, timeLeft) || !drawAhead(ahead_, timeLeft))
+            return;
+        keepAhead(hiddenAhead_, timeLeft);
+    }
+
+private:
+    using Ahead = std::pair<SpriteKey, SdlSpriteRaster::Sprite*>;
+
+    // Moves the picture underway in QUEUE to its back, where it is taken next; whether it was there.
+    bool underwayFirst(std::vector<Ahead>& queue) {
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const auto& [key, sprite] = queue[i];
+            if (resources_.sprites.underway(sprite, std::get<1>(key), std::get<2>(key))) {
+                std::swap(queue[i], queue.back());
+                return true;
             }
         }
-        while (!ahead_.empty() && (!timeLeft || timeLeft())) {
-            auto [key, sprite] = ahead_.back();
+        return false;
+    }
+    bool underwayFirst(std::vector<Hidden>& queue) {
+        SdlSpriteRaster& raster = resources_.sprites;
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const SdlSpriteRaster::Sprite* sprite = raster.known(queue[i].name);
+            if (!sprite) continue;
+            const SpriteKey key = hiddenSpriteKey(queue[i], *sprite);
+            if (raster.underway(sprite, std::get<1>(key), std::get<2>(key))) {
+                std::swap(queue[i], queue.back());
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Draws QUEUE's pictures into textures from its back while TIMELEFT says there is time;
+    // whether all are done.
+    bool drawAhead(std::vector<Ahead>& queue, const std::function<bool()>& timeLeft) {
+        while (!queue.empty()) {
+            if (timeLeft && !timeLeft()) return false;
+            auto [key, sprite] = queue.back();
             const auto& [name, w, h] = key;
             if (!sprites_.count(key)) {
                 bool done = false;
-                SdlSurfacePtr picture = raster.rasteriseAhead(*sprite, w, h, timeLeft, done);
-                if (!done) return;
+                SdlSurfacePtr picture = resources_.sprites.rasteriseAhead(*sprite, w, h, timeLeft, done);
+                if (!done) return false;
                 makeTexture(sprites_[key], name, std::move(picture));
             }
-            ahead_.pop_back();
+            queue.pop_back();
         }
-        // Then the hidden pictures, into the raster cache.
-        for (size_t i = 0; i < hiddenAhead_.size(); ++i) {
-            const SdlSpriteRaster::Sprite* sprite = raster.known(hiddenAhead_[i].name);
-            if (!sprite) continue;
-            const SpriteKey key = hiddenSpriteKey(hiddenAhead_[i], *sprite);
-            if (raster.underway(sprite, std::get<1>(key), std::get<2>(key))) {
-                std::swap(hiddenAhead_[i], hiddenAhead_.back());
-                break;
-            }
-        }
-        while (!hiddenAhead_.empty() && (!timeLeft || timeLeft())) {
-            const Hidden hidden = hiddenAhead_.back();
+        return true;
+    }
+
+    // Draws QUEUE's hidden pictures into the raster cache from its back while TIMELEFT says
+    // there is time; whether the queues after it may go on (all done, or the cache full).
+    bool keepAhead(std::vector<Hidden>& queue, const std::function<bool()>& timeLeft) {
+        SdlSpriteRaster& raster = resources_.sprites;
+        while (!queue.empty()) {
+            if (timeLeft && !timeLeft()) return false;
+            const Hidden hidden = queue.back();
             const HiddenKey kept{hidden.name, hidden.box.w, hidden.box.h, hidden.preserveAspect};
             SdlSpriteRaster::Sprite* sprite = raster.sprite(hidden.name, false);
             if (sprite) {
@@ -375,18 +430,18 @@ public:
                 const auto& [name, w, h] = key;
                 if (!sprites_.count(key) && !raster.keeps(*sprite, w, h)) {
                     // Until the cache has room again: what it has not taken would be drawn for nothing.
-                    if (!raster.underway(sprite, w, h) && !raster.wouldKeep(w, h)) return;
+                    if (!raster.underway(sprite, w, h) && !raster.wouldKeep(w, h)) return true;
                     bool done = false;
                     raster.rasteriseAhead(*sprite, w, h, timeLeft, done);
-                    if (!done) return;
+                    if (!done) return false;
                 }
             }
             hiddenKept_.insert(kept);
-            hiddenAhead_.pop_back();
+            queue.pop_back();
         }
+        return true;
     }
 
-private:
     void paintText(const TextPart& text, const SDL_Rect& box, float scale) {
         if (text.value.empty() || text.color.a <= 0) return;
         const int pixels = std::clamp(static_cast<int>(std::lround(text.size * scale)), 1, 2000);
@@ -448,14 +503,18 @@ private:
     SdlPaintResources::Impl& resources_;
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;
-    std::vector<std::pair<SpriteKey, SdlSpriteRaster::Sprite*>> ahead_;
+    std::vector<Ahead> ahead_;  // every other picture out of sight
+    std::vector<Ahead> aheadFirst_;      // of the objects a tap on screen now would bring (the walls beside)
+    std::vector<Hidden> hiddenFirst_;    // of the views a tap on screen now would open
     std::vector<Hidden> hiddenAhead_;
+    std::vector<const Object*> viewsAhead_;  // the scene's components' views ahead, this paint
     std::set<HiddenKey> hiddenKept_;
     std::set<std::string> failed_;
     struct Pending {
         const Object* object;
         SDL_Rect clip;
-        bool toOpen;  // inside a hidden object: shown only when that one is
+        bool toOpen;       // inside a hidden object: shown only when that one is
+        bool inViewAhead;  // inside a view a tap on screen now would open
     };
     std::vector<Pending> pending_;
     long frame_ = 0;
