@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +10,7 @@
 #include <set>
 #include <tuple>
 
-#include "base/safe_files.h"
+#include "hosts/sdl/sdl_fonts.h"
 #include "hosts/sdl/sdl_painter.h"
 #include "hosts/sdl/sdl_sprite_raster.h"
 #include "hosts/sdl/sdl_text_layout.h"
@@ -31,11 +30,7 @@ constexpr size_t kCacheLimit = 256;
 struct TextureDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
-struct FontDeleter {
-    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
-};
 using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
-using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
 Uint8 channel(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.f, 1.f) * 255.f)); }
 
@@ -69,66 +64,17 @@ std::optional<SDL_Rect> intersect(const SDL_Rect& a, const SDL_Rect& b) {
 struct SdlPaintResources::Impl {
 public:
     Impl(const AssetCatalog& assets, Log& log, const std::string& fontPath)
-        : sprites(assets, log), log_(log), regular_(fontPath.empty() ? kDefaultFont : fontPath),
-          bold_(fontPath.empty() ? kDefaultBoldFont : fontPath) {}
+        : sprites(assets, log), fonts(fontPath.empty() ? kDefaultFont : fontPath,
+                                      fontPath.empty() ? kDefaultBoldFont : fontPath, log),
+          log_(log) {}
 
     Log& log() { return log_; }
 
-    // The UI font at PIXELS size, or null (reported once) when the font file cannot be opened.
-    TTF_Font* font(int pixels, bool bold) {
-        auto key = std::make_pair(pixels, bold);
-        auto found = fonts_.find(key);
-        if (found != fonts_.end()) return found->second.get();
-        const std::string& path = bold ? bold_ : regular_;
-        FontPtr font;
-        if (TTF_WasInit()) {
-            const FontFile* file = fontFile(path);
-            font.reset(file ? TTF_OpenFontRW(SDL_RWFromConstMem(file->bytes, static_cast<int>(file->size)), 1, pixels)
-                            : TTF_OpenFont(path.c_str(), pixels));
-        }
-        if (!font) {
-            if (badFonts_.insert(path).second)
-                log_.error("draw: font " + path + " cannot be opened (" + TTF_GetError() + "); its texts are not drawn");
-        } else if (bold && bold_ == regular_) {
-            TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
-        }
-        return fonts_.emplace(key, std::move(font)).first->second.get();
-    }
-
-    void closeFonts() { fonts_.clear(); }
-
     SdlSpriteRaster sprites;
+    SdlFonts fonts;
 
 private:
-    // A font file mapped once for all the sizes it is opened at: each open read it by
-    // some three hundred small seeks and reads.
-    struct FontFile {
-        void* bytes = nullptr;
-        size_t size = 0;
-        FontFile(void* b, size_t n) : bytes(b), size(n) {}
-        FontFile(const FontFile&) = delete;
-        FontFile& operator=(const FontFile&) = delete;
-        ~FontFile() { ::munmap(bytes, size); }
-    };
-    // PATH's bytes, or null where it cannot be mapped (the font is then opened by its path).
-    const FontFile* fontFile(const std::string& path) {
-        auto found = fontFiles_.find(path);
-        if (found != fontFiles_.end()) return found->second.get();
-        std::unique_ptr<FontFile> mapped;
-        if (const OpenedFile file = openRegularFile(path, O_RDONLY)) {
-            const auto size = static_cast<size_t>(file.info.st_size);
-            void* bytes = size > 0 && size <= INT32_MAX ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd.get(), 0)
-                                                        : MAP_FAILED;
-            if (bytes != MAP_FAILED) mapped = std::make_unique<FontFile>(bytes, size);
-        }
-        return fontFiles_.emplace(path, std::move(mapped)).first->second.get();
-    }
-
     Log& log_;
-    std::string regular_, bold_;
-    std::map<std::string, std::unique_ptr<FontFile>> fontFiles_;  // outlives the fonts opened from it
-    std::map<std::pair<int, bool>, FontPtr> fonts_;
-    std::set<std::string> badFonts_;
 };
 
 // Draws the engine's scenes with one renderer and keeps that renderer's textures.
@@ -138,10 +84,7 @@ public:
 
     void paint(Engine& engine) {
         ++frame_;
-        ahead_.clear();
-        aheadFirst_.clear();
-        hiddenFirst_.clear();
-        hiddenAhead_.clear();
+        clearAhead();
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
         SDL_RenderClear(renderer_);
@@ -163,25 +106,26 @@ public:
     }
 
     void forgetSprites() {
-        ahead_.clear();
-        aheadFirst_.clear();
-        hiddenFirst_.clear();
-        hiddenAhead_.clear();
+        clearAhead();
         hiddenKept_.clear();
         sprites_.clear();
     }
 
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures() {
-        ahead_.clear();
-        aheadFirst_.clear();
-        hiddenFirst_.clear();
-        hiddenAhead_.clear();
+        clearAhead();
         sprites_.clear();
         texts_.clear();
     }
 
 private:
+    void clearAhead() {
+        aheadFirst_.clear();
+        ahead_.clear();
+        hiddenFirst_.clear();
+        hiddenAhead_.clear();
+    }
+
     struct Cached {
         TexturePtr texture;  // null: nothing to draw
         int width = 0, height = 0;
@@ -346,28 +290,20 @@ private:
     }
 
 public:
-    // Draws the pictures the last paint passed over for being out of sight, while
-    // TIMELEFT says there is time: those of the objects shown first, then the hidden
-    // ones'. A picture may take several calls; the one underway goes first.
     bool hasWorkAhead() const {
-        return !ahead_.empty() || !aheadFirst_.empty() || !hiddenFirst_.empty() || !hiddenAhead_.empty();
+        return !aheadFirst_.empty() || !ahead_.empty() || !hiddenFirst_.empty() || !hiddenAhead_.empty();
     }
 
+    // Draws the pictures the last paint passed over, while TIMELEFT says there is time:
+    // what a tap on screen now would bring into view, the shown (the walls beside the one
+    // in view) before the hidden (its close-ups), then every other picture out of sight,
+    // then every other hidden one. A picture may take several calls; the one underway goes
+    // on first, wherever it waits, since starting another would set it aside.
     void prepareAhead(const std::function<bool()>& timeLeft) {
         drawsAhead_ = true;
-        // The picture underway goes on first, wherever it waits: starting another would set
-        // it aside.
-        if (underwayFirst(aheadFirst_) || underwayFirst(ahead_)) {
-        } else {
-            for (std::vector<Hidden>* hidden : {&hiddenFirst_, &hiddenAhead_})
-                if (underwayFirst(*hidden)) break;
-        }
-        // What a tap on screen now would bring into view, the shown (the walls beside the
-        // one in view) before the hidden (its close-ups), then every other picture out of
-        // sight, then every other hidden one.
-        if (!drawAhead(aheadFirst_, timeLeft) || !keepAhead(hiddenFirst_, timeLeft) || !drawAhead(ahead_, timeLeft))
-            return;
-        keepAhead(hiddenAhead_, timeLeft);
+        underwayFirst(aheadFirst_) || underwayFirst(ahead_) || underwayFirst(hiddenFirst_) || underwayFirst(hiddenAhead_);
+        if (drawAhead(aheadFirst_, timeLeft) && keepAhead(hiddenFirst_, timeLeft) && drawAhead(ahead_, timeLeft))
+            keepAhead(hiddenAhead_, timeLeft);
     }
 
 private:
@@ -460,7 +396,7 @@ private:
 
     // Lays the wrapped lines out into one picture, each line aligned within the widest.
     void renderText(Cached& cached, const TextPart& text, int pixels, int boxWidth) {
-        TTF_Font* font = resources_.font(pixels, text.bold);
+        TTF_Font* font = resources_.fonts.font(pixels, text.bold);
         if (!font) return;
         auto measure = [font](const std::string& run) {
             int w = 0, h = 0;
@@ -503,11 +439,14 @@ private:
     SdlPaintResources::Impl& resources_;
     std::map<SpriteKey, Cached> sprites_;
     std::map<TextKey, Cached> texts_;
-    std::vector<Ahead> ahead_;  // every other picture out of sight
-    std::vector<Ahead> aheadFirst_;      // of the objects a tap on screen now would bring (the walls beside)
-    std::vector<Hidden> hiddenFirst_;    // of the views a tap on screen now would open
+    // Pictures left for prepareAhead, each queue taken from its back: out of sight, those of
+    // what a tap on screen now would bring into view (the walls beside) and the others;
+    // hidden, those of the views a tap would open and the others.
+    std::vector<Ahead> aheadFirst_;
+    std::vector<Ahead> ahead_;
+    std::vector<Hidden> hiddenFirst_;
     std::vector<Hidden> hiddenAhead_;
-    std::vector<const Object*> viewsAhead_;  // the scene's components' views ahead, this paint
+    std::vector<const Object*> viewsAhead_;  // what the scene's components name, this paint
     std::set<HiddenKey> hiddenKept_;
     std::set<std::string> failed_;
     struct Pending {
@@ -531,7 +470,7 @@ SdlPainter::Impl::SpriteKey SdlPainter::Impl::hiddenSpriteKey(const Hidden& hidd
 SdlPaintResources::SdlPaintResources(const AssetCatalog& assets, Log& log, const std::string& fontPath)
     : impl_(std::make_unique<Impl>(assets, log, fontPath)) {}
 SdlPaintResources::~SdlPaintResources() = default;
-void SdlPaintResources::closeFonts() { impl_->closeFonts(); }
+void SdlPaintResources::closeFonts() { impl_->fonts.close(); }
 void SdlPaintResources::forgetSpriteFiles() { impl_->sprites.forgetFiles(); }
 void SdlPaintResources::useRasterCache(std::unique_ptr<RasterCache> cache) {
     impl_->sprites.useRasterCache(std::move(cache));

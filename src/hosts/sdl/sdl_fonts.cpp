@@ -1,0 +1,66 @@
+#include "hosts/sdl/sdl_fonts.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <sys/mman.h>
+
+#include <cstdint>
+
+#include "base/safe_files.h"
+
+namespace wr {
+
+// A font file mapped once for all the sizes it is opened at: each open read it by some
+// three hundred small seeks and reads.
+struct SdlFonts::File {
+    void* bytes = nullptr;
+    size_t size = 0;
+    File(void* b, size_t n) : bytes(b), size(n) {}
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() { ::munmap(bytes, size); }
+};
+
+void SdlFonts::FontCloser::operator()(TTF_Font* font) const { TTF_CloseFont(font); }
+
+SdlFonts::SdlFonts(std::string regular, std::string bold, Log& log)
+    : regular_(std::move(regular)), bold_(std::move(bold)), log_(log) {}
+SdlFonts::~SdlFonts() = default;
+
+TTF_Font* SdlFonts::font(int pixels, bool bold) {
+    auto key = std::make_pair(pixels, bold);
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second.get();
+    const std::string& path = bold ? bold_ : regular_;
+    std::unique_ptr<TTF_Font, FontCloser> font;
+    if (TTF_WasInit()) {
+        const File* mapped = file(path);
+        font.reset(mapped ? TTF_OpenFontRW(SDL_RWFromConstMem(mapped->bytes, static_cast<int>(mapped->size)), 1, pixels)
+                          : TTF_OpenFont(path.c_str(), pixels));
+    }
+    if (!font) {
+        if (badFiles_.insert(path).second)
+            log_.error("draw: font " + path + " cannot be opened (" + TTF_GetError() + "); its texts are not drawn");
+    } else if (bold && bold_ == regular_) {
+        TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
+    }
+    return fonts_.emplace(key, std::move(font)).first->second.get();
+}
+
+void SdlFonts::close() { fonts_.clear(); }
+
+// PATH's bytes, or null where it cannot be mapped (the font is then opened by its path).
+const SdlFonts::File* SdlFonts::file(const std::string& path) {
+    auto found = files_.find(path);
+    if (found != files_.end()) return found->second.get();
+    std::unique_ptr<File> mapped;
+    if (const OpenedFile opened = openRegularFile(path, O_RDONLY)) {
+        const auto size = static_cast<size_t>(opened.info.st_size);
+        void* bytes = size > 0 && size <= INT32_MAX ? ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, opened.fd.get(), 0)
+                                                    : MAP_FAILED;
+        if (bytes != MAP_FAILED) mapped = std::make_unique<File>(bytes, size);
+    }
+    return files_.emplace(path, std::move(mapped)).first->second.get();
+}
+
+}  // namespace wr

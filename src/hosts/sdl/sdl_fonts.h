@@ -1,0 +1,47 @@
+#pragma once
+// The UI fonts as the painter draws with them: the regular and the bold file, each opened
+// at every pixel size a text asks for, each file mapped into memory once for all of its
+// sizes. SDL_ttf itself stays in the .cpp file.
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "engine/services.h"
+
+typedef struct _TTF_Font TTF_Font;  // SDL_ttf's
+
+namespace wr {
+
+class SdlFonts {
+public:
+    // REGULAR and BOLD: the two font files; where they are the same file, its bold is
+    // drawn by SDL_ttf's style.
+    SdlFonts(std::string regular, std::string bold, Log& log);
+    ~SdlFonts();
+    SdlFonts(const SdlFonts&) = delete;
+    SdlFonts& operator=(const SdlFonts&) = delete;
+
+    // The font at PIXELS size, or null (reported once a file) when its file cannot be
+    // opened or SDL_ttf is not started.
+    TTF_Font* font(int pixels, bool bold);
+    // Closes every font, before TTF_Quit; the files stay mapped for a later start.
+    void close();
+
+private:
+    struct File;
+    struct FontCloser {
+        void operator()(TTF_Font* font) const;
+    };
+    const File* file(const std::string& path);
+
+    std::string regular_, bold_;
+    Log& log_;
+    std::map<std::string, std::unique_ptr<File>> files_;  // outlive the fonts opened from them
+    std::map<std::pair<int, bool>, std::unique_ptr<TTF_Font, FontCloser>> fonts_;
+    std::set<std::string> badFiles_;
+};
+
+}  // namespace wr
