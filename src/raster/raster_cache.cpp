@@ -30,8 +30,13 @@ constexpr char kMagic[4] = {'W', 'R', 'r', 'c'};
 constexpr size_t kHeaderBytes = 44;
 constexpr const char* kSuffix = ".px";
 
+// V over the four bytes of OUT from AT on.
+void setU32(std::string& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + size_t(i)] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
 void putU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    out.append(4, '\0');
+    setU32(out, out.size() - 4, v);
 }
 void putU64(std::string& out, uint64_t v) {
     for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
@@ -260,17 +265,16 @@ bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
 void RasterCache::put(const RasterKey& key, const void* pixels, size_t bytes) {
     if (!writable_ || bytes != size_t(key.width) * size_t(key.height) * 4 || bytes > size_t(LZ4_MAX_INPUT_SIZE)) return;
     const std::string name = entryName(key, order_);
-    if (known_.count(name)) return;
-    for (const Pending& p : pending_)
-        if (p.name == name) return;
+    if (holds(name)) return;
     if (!pending_.empty() && pendingBytes_ + bytes > kWaitingLimit) return;
     const auto* begin = static_cast<const unsigned char*>(pixels);
     pending_.push_back({key, name, std::vector<unsigned char>(begin, begin + bytes), {}, 0});
     pendingBytes_ += bytes;
 }
 
-bool RasterCache::holds(const RasterKey& key) const {
-    const std::string name = entryName(key, order_);
+bool RasterCache::holds(const RasterKey& key) const { return holds(entryName(key, order_)); }
+
+bool RasterCache::holds(const std::string& name) const {
     if (known_.count(name)) return true;
     for (const Pending& p : pending_)
         if (p.name == name) return true;
@@ -316,7 +320,7 @@ void RasterCache::writePending(const std::function<bool()>& timeLeft) {
                 continue;
             }
             p.entry.resize(at + 4 + static_cast<size_t>(size));
-            for (int i = 0; i < 4; ++i) p.entry[at + size_t(i)] = static_cast<char>((uint32_t(size) >> (8 * i)) & 0xff);
+            setU32(p.entry, at, uint32_t(size));
             p.packed += static_cast<size_t>(piece);
             continue;
         }

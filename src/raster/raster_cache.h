@@ -122,6 +122,8 @@ private:
         std::string entry;  // the header's room and the pieces packed so far
         size_t packed = 0;  // bytes of PIXELS in them
     };
+    // Whether the entry NAME is here, written or waiting to be.
+    bool holds(const std::string& name) const;
     void drop(const std::string& name, const std::string& why);
     void makeRoomFor(uint64_t bytes);
     // NAME is an entry of BYTES, used just now.

@@ -183,7 +183,7 @@ bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, st
         out = takeCached(w, h);
         return true;
     }
-    const std::optional<std::string> content = readWholeFile(sprite.path);
+    std::optional<std::string> content = readWholeFile(sprite.path);
     if (!content) return false;
     const RasterKey key{rasterHash(*content), content->size(), w, h};
     if (key.contentHash != sprite.contentHash || key.contentBytes != sprite.contentBytes) {
@@ -210,7 +210,7 @@ bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, st
 #ifdef WR_NANOSVG_STEPS
     // As SDL_image's IMG_LoadSizedSVG_RW reads and scales it: pixels at 96 DPI, the
     // largest scale that fits the size asked for, the picture's size rounded up.
-    std::string text = stretched ? std::move(*stretched) : *content;
+    std::string text = stretched ? std::move(*stretched) : std::move(*content);
     const int askW = stretched ? w : rw, askH = stretched ? h : rh;
     d->image = nsvgParse(text.data(), "px", 96.0f);
     if (!d->image || d->image->width <= 0.0f || d->image->height <= 0.0f) {
@@ -226,7 +226,7 @@ bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, st
     d->steps = wrSvgStepsBegin(d->image, scale, static_cast<unsigned char*>(px->pixels), px->w, px->h, px->pitch);
     if (!d->steps) return false;
 #else
-    d->text = stretched ? std::move(*stretched) : *content;
+    d->text = stretched ? std::move(*stretched) : std::move(*content);
     d->rw = stretched ? w : rw;
     d->rh = stretched ? h : rh;
 #endif
