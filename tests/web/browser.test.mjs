@@ -2,31 +2,42 @@
 // through window.witchroom.run, real touch taps on what is drawn, saves across reloads
 // (also at random moments), an offline start from the service worker, and damaged or
 // newer saves in localStorage.
-import { after, before, describe, test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
-import { dump, keptPictures, launch, objectNamed, openGame, phone, run, serve, siteDir, sourceDir, touch, until } from './support.mjs';
+import { dump, keptPictures, launch, objectNamed, openGame, phone, run, serve, siteAndBrowser, siteDir, sourceDir, touch, until } from './support.mjs';
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const suite = siteAndBrowser();
 
 // Each test gets a page of its own in a fresh browser context: its own storage,
 // caches and service workers, as a new visitor would have.
 async function freshContext() {
-  return browser.createBrowserContext();
+  return suite.browser.createBrowserContext();
+}
+
+// A page in a fresh context whose game pack is held back until RELEASE is called;
+// ASKEDFOR settles once the page has asked for it.
+async function pageHoldingGamePack() {
+  const context = await freshContext();
+  const page = await context.newPage();
+  await page.setViewport(phone);
+  await page.setRequestInterception(true);
+  let release;
+  const released = new Promise((resolve) => { release = resolve; });
+  let asked;
+  const askedFor = new Promise((resolve) => { asked = resolve; });
+  page.on('request', (request) => {
+    if (request.url().endsWith('/witchroom-game.data')) {
+      asked();
+      released.then(() => request.continue());
+    } else {
+      request.continue();
+    }
+  });
+  return { context, page, release, askedFor };
 }
 
 function scriptLines(name) {
@@ -57,7 +68,7 @@ function storedSave(page, name) {
 describe('the web build in chromium', { timeout: 600000 }, () => {
   test('the playthrough script runs whole through witchroom.run', async () => {
     const context = await freshContext();
-    const page = await openGame(context, server.address, '?save=playthrough&scene=GameScene');
+    const page = await openGame(context, suite.server.address, '?save=playthrough&scene=GameScene');
     const lines = scriptLines('playthrough.script');
     const answers = await runAll(page, lines);
     const failures = answers
@@ -71,7 +82,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
 
   test('a finger starts the game, opens a close-up and picks an item up', async () => {
     const context = await freshContext();
-    const page = await openGame(context, server.address, '?save=touch');
+    const page = await openGame(context, suite.server.address, '?save=touch');
     await touch(page, 'btnStart');
     await until(page, 'expect scene GameScene');
     await until(page, 'expect shown objBtnUP_baket');
@@ -86,7 +97,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
 
   test('a reload after a step finds the step restored', async () => {
     const context = await freshContext();
-    const page = await openGame(context, server.address, '?save=reload&scene=GameScene');
+    const page = await openGame(context, suite.server.address, '?save=reload&scene=GameScene');
     assert.deepEqual(await runAll(page, ['tap objBtnUP_baket', 'tap objBtnGet_backet01']), ['ok', 'ok']);
     await page.reload({ waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
@@ -103,7 +114,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
       .filter((l) => l.trim() && !l.trim().startsWith('#') && !l.trim().startsWith('expect'));
     const context = await freshContext();
     // Every save the run passes through, whole: the states a reload may find.
-    const page = await openGame(context, server.address, '?save=reference&scene=GameScene');
+    const page = await openGame(context, suite.server.address, '?save=reference&scene=GameScene');
     const whole = new Set([null]);
     const started = Date.now();
     for (const line of steps) {
@@ -115,7 +126,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
 
     for (let trial = 0; trial < 6; trial++) {
       const name = 'interrupted' + trial;
-      await page.goto(server.address + `?save=${name}&scene=GameScene`, { waitUntil: 'load' });
+      await page.goto(suite.server.address + `?save=${name}&scene=GameScene`, { waitUntil: 'load' });
       await page.evaluate(() => window.witchroom.ready);
       // The steps run on by themselves, one a task, while the page is reloaded under them.
       await page.evaluate((lines) => {
@@ -139,7 +150,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
 
   test('after a first visit the game starts with the network cut', async () => {
     const context = await freshContext();
-    const page = await openGame(context, server.address, '?save=offline');
+    const page = await openGame(context, suite.server.address, '?save=offline');
     // The service worker has the whole version once it is active.
     await page.evaluate(async () => {
       const registration = await navigator.serviceWorker.ready;
@@ -159,22 +170,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
   });
 
   test('the title needs only its own pack; はじめる waits, with the bar, for the game pack behind it', async () => {
-    const context = await freshContext();
-    const page = await context.newPage();
-    await page.setViewport(phone);
-    await page.setRequestInterception(true);
-    let release;
-    const released = new Promise((resolve) => { release = resolve; });
-    let asked;
-    const askedFor = new Promise((resolve) => { asked = resolve; });
-    page.on('request', (request) => {
-      if (request.url().endsWith('/witchroom-game.data')) {
-        asked();
-        released.then(() => request.continue());
-      } else {
-        request.continue();
-      }
-    });
+    const { context, page, release, askedFor } = await pageHoldingGamePack();
     // Every file the game opens for reading, from before its main.
     await page.evaluateOnNewDocument(() => {
       window.readFiles = [];
@@ -194,7 +190,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
         },
       });
     });
-    await page.goto(server.address + '?save=stream', { waitUntil: 'load' });
+    await page.goto(suite.server.address + '?save=stream', { waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
     await askedFor;  // behind the title
     // witchroom.run waits for the game pack; the game's own entry does not.
@@ -218,17 +214,8 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
   });
 
   test('a first scene other than the title starts only once the game pack is in', async () => {
-    const context = await freshContext();
-    const page = await context.newPage();
-    await page.setViewport(phone);
-    await page.setRequestInterception(true);
-    let release;
-    const released = new Promise((resolve) => { release = resolve; });
-    page.on('request', (request) => {
-      if (request.url().endsWith('/witchroom-game.data')) released.then(() => request.continue());
-      else request.continue();
-    });
-    await page.goto(server.address + '?save=first&scene=GameScene', { waitUntil: 'load' });
+    const { context, page, release } = await pageHoldingGamePack();
+    await page.goto(suite.server.address + '?save=first&scene=GameScene', { waitUntil: 'load' });
     // The runtime is up and waits: without the game pack its main would load empty files.
     await page.waitForFunction(() => window.witchroom.startedAt !== undefined, { timeout: 20000, polling: 50 });
     release();
@@ -240,7 +227,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
 
   test('a second visit draws the title from the pictures the first kept in IndexedDB; a damaged one is drawn again', async () => {
     const context = await freshContext();
-    const page = await openGame(context, server.address, '?save=pictures');
+    const page = await openGame(context, suite.server.address, '?save=pictures');
     // What the first visit drew is in IndexedDB once its writes have gone through.
     const kept = await keptPictures(page);
     assert.ok(kept.length > 0, 'the first visit kept its pictures');
@@ -287,7 +274,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
           WebGLRenderingContext.prototype[name] = function (...args) { window.drawCalls++; return original.apply(this, args); };
         }
       });
-      await page.goto(server.address + '?save=quiet&scene=GameScene', { waitUntil: 'load' });
+      await page.goto(suite.server.address + '?save=quiet&scene=GameScene', { waitUntil: 'load' });
       await page.evaluate(() => window.witchroom.ready);
       const sound = () => page.evaluate(() => window.Module.SDL2.audioContext.state);
       assert.equal(await sound(), 'suspended');
@@ -310,9 +297,9 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
   test('a damaged save is set aside and the game starts empty', async () => {
     const context = await freshContext();
     const page = await context.newPage();
-    await page.goto(server.address + 'manifest.webmanifest');
+    await page.goto(suite.server.address + 'manifest.webmanifest');
     await page.evaluate(() => localStorage.setItem('witchroom.save.damaged', '{"format":1,"values":{"item_backet01":1'));
-    await page.goto(server.address + '?save=damaged&scene=GameScene', { waitUntil: 'load' });
+    await page.goto(suite.server.address + '?save=damaged&scene=GameScene', { waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
     const log = await page.evaluate(() => window.witchroom.log);
     const lines = log.filter((l) => l.includes('witchroom.save.damaged is damaged'));
@@ -330,10 +317,10 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
   test('a save of a newer version is left as it is', async () => {
     const context = await freshContext();
     const page = await context.newPage();
-    await page.goto(server.address + 'manifest.webmanifest');
+    await page.goto(suite.server.address + 'manifest.webmanifest');
     const newer = '{"format":7,"progress":[]}';
     await page.evaluate((v) => localStorage.setItem('witchroom.save.newer', v), newer);
-    await page.goto(server.address + '?save=newer&scene=GameScene', { waitUntil: 'load' });
+    await page.goto(suite.server.address + '?save=newer&scene=GameScene', { waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
     assert.deepEqual(await runAll(page, ['tap objBtnUP_baket', 'tap objBtnGet_backet01', 'expect store item_backet01 1']),
       ['ok', 'ok', 'ok'], 'the game plays on from memory');
@@ -344,7 +331,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
   });
   test('a tab in the background is the app in the background, and its return brings the interstitial', async () => {
     const context = await freshContext();
-    const page = await openGame(context, server.address, '?save=background&scene=GameScene&ads=load=0.5');
+    const page = await openGame(context, suite.server.address, '?save=background&scene=GameScene&ads=load=0.5');
     await new Promise((r) => setTimeout(r, 1500));  // the interstitial has loaded
     const visibility = (hidden) => page.evaluate((h) => {
       Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
@@ -360,9 +347,9 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
 
   test('links open in a new tab; the share uses the share sheet with the picture, else the clipboard', async () => {
     const context = await freshContext();
-    await context.overridePermissions(server.address.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write',
+    await context.overridePermissions(suite.server.address.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write',
       'clipboard-sanitized-write']);
-    const page = await openGame(context, server.address, '?save=links');
+    const page = await openGame(context, suite.server.address, '?save=links');
     // No tab really opens: the addresses are outside this machine.
     await page.evaluate(() => {
       window.opened = [];
@@ -374,7 +361,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     assert.equal(target, '_blank');
     assert.match(address, /^https?:/);
 
-    await page.goto(server.address + '?save=links&scene=EndScene', { waitUntil: 'load' });
+    await page.goto(suite.server.address + '?save=links&scene=EndScene', { waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
     await page.bringToFront();
     await page.evaluate(() => { delete Navigator.prototype.share; navigator.share = undefined; });
@@ -401,7 +388,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
   test('a bad setting in the address is said on the page, not played over', async () => {
     const context = await freshContext();
     const page = await context.newPage();
-    await page.goto(server.address + '?ads=fill=3', { waitUntil: 'load' });
+    await page.goto(suite.server.address + '?ads=fill=3', { waitUntil: 'load' });
     const why = await page.evaluate(() => window.witchroom.ready.then(() => 'started', (e) => e.message));
     assert.match(why, /bad value for --ads/);
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('loading')).display), 'flex');
@@ -418,7 +405,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
         document.getElementById('safe').style.padding = '47px 0px 34px 0px';
       });
     });
-    await page.goto(server.address + '?save=notch', { waitUntil: 'load' });
+    await page.goto(suite.server.address + '?save=notch', { waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
     const top = ((844 - 47) / 844).toFixed(6), bottom = (34 / 844).toFixed(6);
     assert.equal(await run(page, `expect anchors UITop 0 ${top} 1 ${top}`), 'ok');
@@ -443,7 +430,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
       Object.defineProperty(window, 'localStorage', { get() { throw new DOMException('denied', 'SecurityError'); } });
       Object.defineProperty(window, 'indexedDB', { get() { throw new DOMException('denied', 'SecurityError'); } });
     });
-    await page.goto(server.address + '?save=private&scene=GameScene', { waitUntil: 'load' });
+    await page.goto(suite.server.address + '?save=private&scene=GameScene', { waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
     assert.match(await page.evaluate(() => document.getElementById('note').textContent), /保存できません/);
     const log = await page.evaluate(() => window.witchroom.log);
@@ -465,7 +452,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
     const context = await freshContext();
     const page = await context.newPage();
     await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
-    await page.goto(server.address, { waitUntil: 'load' });
+    await page.goto(suite.server.address, { waitUntil: 'load' });
     assert.equal(await page.evaluate(() => window.witchroom.ready.then(() => 'started', (e) => e.message)), 'no WebAssembly');
     assert.match(await page.evaluate(() => document.getElementById('status').textContent), /WebAssembly に対応していない/);
     await context.close();
@@ -537,7 +524,7 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
         request.continue();
       }
     });
-    await page.goto(server.address + '?save=retry', { waitUntil: 'load' });
+    await page.goto(suite.server.address + '?save=retry', { waitUntil: 'load' });
     await page.waitForFunction(() => getComputedStyle(document.getElementById('retry')).display !== 'none', { timeout: 10000 });
     assert.match(await page.evaluate(() => document.getElementById('status').textContent), /読み込みに失敗しました/);
     await page.tap('#retry');

@@ -6,6 +6,7 @@ import { cpSync, existsSync, mkdtempSync, readFileSync, renameSync, rmSync, syml
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -52,6 +53,21 @@ export async function launch({ autoplay = true, language = 'ja-JP' } = {}) {
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // chromium refuses root otherwise
   return puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, defaultViewport: phone,
     protocolTimeout: 120000 });
+}
+
+// For a file of tests: the site served and chromium launched before its first test, both
+// closed after its last; the returned object's server and browser are there from then on.
+export function siteAndBrowser() {
+  const suite = {};
+  before(async () => {
+    suite.server = await serve();
+    suite.browser = await launch();
+  });
+  after(async () => {
+    await suite.browser?.close();
+    suite.server?.close();
+  });
+  return suite;
 }
 
 // A page of the game at ADDRESS + QUERY, with the title on the canvas.

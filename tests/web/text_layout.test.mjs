@@ -2,26 +2,15 @@
 // the page's WebAssembly (its ICU and the line rules' data among the game's files) at
 // widths of 1 to 40 characters gives exactly the lines the desktop build wrote for it
 // (tests/web/lines, into build/debug/desktop-lines.json).
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { launch, openGame, serve, sourceDir } from './support.mjs';
+import { openGame, siteAndBrowser, sourceDir } from './support.mjs';
 
 const desktopLines = process.env.WR_DESKTOP_LINES || path.join(sourceDir, 'build/debug/desktop-lines.json');
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const suite = siteAndBrowser();
 
 test('every text of the game breaks into the desktop\'s lines', async () => {
   assert.ok(existsSync(desktopLines),
@@ -31,7 +20,7 @@ test('every text of the game breaks into the desktop\'s lines', async () => {
   assert.ok(cases.length > 1000, `${cases.length} layouts`);
   assert.ok(cases.some((c) => c.language === 1), 'English among them');
 
-  const page = await openGame(browser, server.address);
+  const page = await openGame(suite.browser, suite.server.address);
   const got = await page.evaluate((all) => all.map((c) =>
     Module.ccall('wr_wrap_text', 'string', ['string', 'number', 'number'], [c.text, c.width, c.language])
       .split('\n')), cases);

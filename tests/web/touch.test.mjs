@@ -3,37 +3,27 @@
 // swipe, drag, pinch and tap with two fingers; the phone held sideways; and the phone's
 // look of the title, the hint panel, the hint text and the page's storage note, each
 // drawn into build/web/screenshots/ and checked where a rectangle or a pixel can tell.
-import { after, before, describe, test } from 'node:test';
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { dump, launch, objectNamed, run, serve, sourceDir, until } from './support.mjs';
+import { dump, objectNamed, run, siteAndBrowser, sourceDir, until } from './support.mjs';
 
 const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const shots = process.env.WR_SHOTS || path.join(sourceDir, 'build/web/screenshots');
 
-let server;
-let browser;
+const suite = siteAndBrowser();
 
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  mkdirSync(shots, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+before(() => mkdirSync(shots, { recursive: true }));
 
 // A page of the game in a fresh context (storage of its own), at VIEWPORT.
 async function open(query, viewport = phone, beforeLoad = null) {
-  const context = await browser.createBrowserContext();
+  const context = await suite.browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport(viewport);
   page.on('pageerror', (e) => console.error('page error:', e.message));
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(server.address + query, { waitUntil: 'load' });
+  await page.goto(suite.server.address + query, { waitUntil: 'load' });
   await page.evaluate(() => window.witchroom.ready);
   return { page, close: () => context.close() };
 }

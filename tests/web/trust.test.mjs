@@ -9,7 +9,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { appendFileSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { dump, launch, openGame, run, serve, siteVersions, touch, waitFor } from './support.mjs';
+import { dump, openGame, run, siteAndBrowser, siteVersions, touch, waitFor } from './support.mjs';
 import { startWebKit, webkitMissing } from './webkit.mjs';
 
 const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
@@ -36,18 +36,7 @@ const probes = {
   version: () => ({ version: window.witchroom.version, next: window.WR_NEXT_BUILD === true }),
 };
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const suite = siteAndBrowser();
 
 async function open(context, address, query) {
   return openGame(context, address, query, phone);
@@ -98,8 +87,8 @@ describe('trust in chromium', { timeout: 900000 }, () => {
       test(freeze ? 'the first tab frozen while the second takes over and saves' : 'both tabs awake', async () => {
         const save = freeze ? 'frozen' : 'tabs';
         const query = `?save=${save}&scene=GameScene`;
-        const context = await browser.createBrowserContext();
-        const a = await open(context, server.address, query);
+        const context = await suite.browser.createBrowserContext();
+        const a = await open(context, suite.server.address, query);
         await steps(a, bucket);
         assert.deepEqual(await probe(a, 'stored', save), { item_backet01: 1 });
         const cdp = await a.createCDPSession();
@@ -107,7 +96,7 @@ describe('trust in chromium', { timeout: 900000 }, () => {
 
         const b = await context.newPage();
         await b.setViewport(phone);
-        await b.goto(server.address + query, { waitUntil: 'load' });
+        await b.goto(suite.server.address + query, { waitUntil: 'load' });
         await waitShown(b, 'elsewhere');
         assert.equal(await probe(b, 'text', 'elsewhere-text'), 'このゲームは別のタブで開いています');
         assert.equal(await probe(b, 'text', 'here'), 'ここで続ける');
@@ -144,7 +133,7 @@ describe('trust in chromium', { timeout: 900000 }, () => {
     }
 
     test('without Web Locks or a channel the save\'s revision alone keeps them', async () => {
-      const context = await browser.createBrowserContext();
+      const context = await suite.browser.createBrowserContext();
       const query = '?save=guard&scene=GameScene';
       const pages = [];
       for (let i = 0; i < 2; i++) {
@@ -154,7 +143,7 @@ describe('trust in chromium', { timeout: 900000 }, () => {
           Object.defineProperty(Navigator.prototype, 'locks', { configurable: true, get: () => undefined });
           delete window.BroadcastChannel;
         });
-        await page.goto(server.address + query, { waitUntil: 'load' });
+        await page.goto(suite.server.address + query, { waitUntil: 'load' });
         await page.evaluate(() => window.witchroom.ready);
         pages.push(page);
       }
@@ -184,12 +173,12 @@ describe('trust in chromium', { timeout: 900000 }, () => {
     });
 
     test('a save written before the revision plays on and is written with one', async () => {
-      const context = await browser.createBrowserContext();
+      const context = await suite.browser.createBrowserContext();
       const page = await context.newPage();
-      await page.goto(server.address + 'icon.svg');
+      await page.goto(suite.server.address + 'icon.svg');
       await page.evaluate(() => localStorage.setItem('witchroom.save.older', '{"format":1,"values":{"item_backet01":1}}'));
       await page.setViewport(phone);
-      await page.goto(server.address + '?save=older&scene=GameScene', { waitUntil: 'load' });
+      await page.goto(suite.server.address + '?save=older&scene=GameScene', { waitUntil: 'load' });
       await page.evaluate(() => window.witchroom.ready);
       assert.equal(await run(page, 'expect sprite "ButtonItem (0)" item_backet01'), 'ok');
       assert.equal(await run(page, 'store item_flask01 1'), 'ok');
@@ -200,8 +189,8 @@ describe('trust in chromium', { timeout: 900000 }, () => {
   });
 
   test('a storage that fills up is said on screen, tried at every step and on the return, and caught up on', async () => {
-    const context = await browser.createBrowserContext();
-    const page = await open(context, server.address, '?save=full&scene=GameScene');
+    const context = await suite.browser.createBrowserContext();
+    const page = await open(context, suite.server.address, '?save=full&scene=GameScene');
     await steps(page, bucket);
     const asked = (lines) => lines.filter((l) => l.startsWith('storage: persistent storage'));
     await waitFor(async () => asked(await logOf(page)).length === 1, 'the answer to the request for persistent storage');
@@ -247,7 +236,7 @@ describe('trust in chromium', { timeout: 900000 }, () => {
     const first = sites.make('v1');
     sites.switchTo('v1');
     const copy = await sites.serve();
-    const context = await browser.createBrowserContext();
+    const context = await suite.browser.createBrowserContext();
     try {
       const title = await open(context, copy.address, '?save=update-title');
       await title.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000, polling: 100 });
@@ -303,11 +292,11 @@ describe('trust in chromium', { timeout: 900000 }, () => {
   // The offline copy takes the files the page downloaded: the worker asks the page for them
   // as it installs, so a phone downloads the game once.
   test('a first visit downloads the game once: the service worker keeps the page\'s files', async () => {
-    const context = await browser.createBrowserContext();
+    const context = await suite.browser.createBrowserContext();
     try {
-      const page = await open(context, server.address, '?save=once');
+      const page = await open(context, suite.server.address, '?save=once');
       await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000, polling: 100 });
-      const target = await context.waitForTarget((t) => t.type() === 'service_worker' && t.url().startsWith(server.address));
+      const target = await context.waitForTarget((t) => t.type() === 'service_worker' && t.url().startsWith(suite.server.address));
       const worker = await target.worker();
       const fetched = await worker.evaluate(() => performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname));
       assert.ok(fetched.includes('/index.html'), `the worker's own downloads are seen: ${fetched}`);
@@ -335,7 +324,7 @@ describe('trust in chromium', { timeout: 900000 }, () => {
         const second = sites.make('v2', nextBuild({ data: true }));
         sites.switchTo('v1');
         const copy = await sites.serve();
-        const context = await browser.createBrowserContext();
+        const context = await suite.browser.createBrowserContext();
         try {
           const page = await context.newPage();
           await page.setViewport(phone);
@@ -376,11 +365,11 @@ describe('trust in chromium', { timeout: 900000 }, () => {
   });
 
   test('the back button steps back in the game as a phone\'s does, and leaves only from the title', async () => {
-    const context = await browser.createBrowserContext();
+    const context = await suite.browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport(phone);
-    await page.goto(server.address + 'icon.svg');
-    await page.goto(server.address + '?save=back', { waitUntil: 'load' });
+    await page.goto(suite.server.address + 'icon.svg');
+    await page.goto(suite.server.address + '?save=back', { waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
     const until = (line, what) => waitFor(async () => (await run(page, line)) === 'ok', what);
     const back = () => page.evaluate(() => history.back());
@@ -414,8 +403,8 @@ describe('trust in chromium', { timeout: 900000 }, () => {
   });
 
   test('a hidden tab is silent, and its sound comes back with it', async () => {
-    const context = await browser.createBrowserContext();
-    const page = await open(context, server.address, '?save=sound');
+    const context = await suite.browser.createBrowserContext();
+    const page = await open(context, suite.server.address, '?save=sound');
     const sound = () => page.evaluate(() => window.Module.SDL2.audioContext.state);
     await waitFor(async () => (await sound()) === 'running', 'sound running');
     await visibility(page, true);
@@ -433,10 +422,10 @@ describe('trust in chromium', { timeout: 900000 }, () => {
     ];
     for (const { query, bad, reason, scene } of cases) {
       test(query, async () => {
-        const context = await browser.createBrowserContext();
+        const context = await suite.browser.createBrowserContext();
         const page = await context.newPage();
         await page.setViewport(phone);
-        await page.goto(server.address + query, { waitUntil: 'load' });
+        await page.goto(suite.server.address + query, { waitUntil: 'load' });
         await waitShown(page, 'without');
         assert.equal(await probe(page, 'text', 'status'), 'ゲームを始められませんでした。\n' + reason);
         assert.equal(await probe(page, 'text', 'without'), '設定なしで始める');
@@ -451,8 +440,8 @@ describe('trust in chromium', { timeout: 900000 }, () => {
     }
 
     test('?save= with no name plays the default save and says so in the log', async () => {
-      const context = await browser.createBrowserContext();
-      const page = await open(context, server.address, '?save=&scene=GameScene');
+      const context = await suite.browser.createBrowserContext();
+      const page = await open(context, suite.server.address, '?save=&scene=GameScene');
       assert.ok((await logOf(page)).includes('page: ?save= names no save; playing the default save'));
       await steps(page, bucket);
       assert.deepEqual(await probe(page, 'stored', 'default'), { item_backet01: 1 });
