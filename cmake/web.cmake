@@ -63,7 +63,7 @@ set(web_stand_ins src/hosts/web/web_no_iconv.cpp src/hosts/web/web_freetype_modu
 file(GLOB web_host_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/hosts/web/*.cpp)
 list(REMOVE_ITEM web_host_sources ${CMAKE_SOURCE_DIR}/src/hosts/web/web_main.cpp
      ${CMAKE_SOURCE_DIR}/src/hosts/web/web_text_lines.cpp ${CMAKE_SOURCE_DIR}/src/hosts/web/web_no_iconv.cpp
-     ${CMAKE_SOURCE_DIR}/src/hosts/web/web_freetype_modules.cpp)
+     ${CMAKE_SOURCE_DIR}/src/hosts/web/web_freetype_modules.cpp ${CMAKE_SOURCE_DIR}/src/hosts/web/svg_helper.cpp)
 wr_layer(wr_host_web hosts/web SEES ${WR_BELOW_QA} qa app hosts/sdl SOURCES ${web_host_sources})
 target_link_libraries(wr_host_web PUBLIC wr_host_sdl PRIVATE wr_sdl)
 
@@ -87,6 +87,17 @@ target_link_options(witchroom PRIVATE ${WR_WEB_LINK}
   -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_wr_pictures_waiting,_malloc,_free
   # The page writes the packs into the files itself (web/witchroom-page.js).
   -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency)
+
+# The drawing helpers' module: nanosvg alone, for the page's workers that draw the SVG
+# pictures beside the frames. A WebAssembly file with no JavaScript of its own: the page
+# hands it to each worker compiled, and the workers give it what little it imports.
+add_executable(wr_svg_helper src/hosts/web/svg_helper.cpp)
+target_include_directories(wr_svg_helper PRIVATE ${web_sysroot}/include/nanosvg ${web_sysroot}/include/SDL2)
+target_link_libraries(wr_svg_helper PRIVATE ${web_sysroot}/lib/libnanosvg.a ${web_sysroot}/lib/libSDL2.a)
+set_target_properties(wr_svg_helper PROPERTIES OUTPUT_NAME witchroom-draw SUFFIX .wasm RUNTIME_OUTPUT_DIRECTORY ${WR_WEB_SITE})
+target_link_options(wr_svg_helper PRIVATE -sSTANDALONE_WASM=1 --no-entry -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=16777216 -sEXPORTED_FUNCTIONS=_wr_draw_svg,_wr_draw_svg_free,_malloc,_free)
+add_dependencies(witchroom wr_svg_helper)  # before the page is stamped with its hash
 
 # The page around it: copied next to the game, then stamped with the version (a hash
 # of every file) that the service worker's cache is named by.

@@ -670,7 +670,7 @@
   async function download(name, init, stale = () => false) {
     const response = await fetch(name, init);
     if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
-    if (name.endsWith('.wasm') && WebAssembly.compileStreaming) {
+    if (name === 'witchroom.wasm' && WebAssembly.compileStreaming) {
       compiled = WebAssembly.compileStreaming(response.clone()).catch(() => null);
       // Instantiated the moment it has compiled, not once every download is read.
       compiled.then((module) => {
@@ -699,6 +699,159 @@
     if (stale()) throw new Error('an earlier attempt');
     return length === bytes.length ? bytes : bytes.slice(0, length);
   }
+
+  // --- helpers that draw pictures ----------------------------------------------------
+  // Workers with nanosvg of their own (witchroom-draw.wasm, checked as every game file is)
+  // draw the game's SVG pictures ahead of need, beside its frames: the walls beside the one
+  // in view and the close-ups a tap opens (web_svg_helpers.cpp is the game's side). A
+  // picture the game needs at once it still draws itself. ?helpers=off, or a browser that
+  // cannot start them, leaves the game drawing every picture in its own spare time.
+  const helperName = 'witchroom-draw.wasm';
+  const helpers = {
+    state: 'starting',  // 'running' once the first is up; 'none' when none can be
+    free: [],           // the workers waiting for a picture
+    queue: [],          // pictures asked for while every worker was busy: one a worker at most
+    jobs: new Map(),    // job -> { worker (once given one), drawn: { w, h, pixels } once answered }
+    count: 0,
+  };
+  // The worker's own script, made from this function's text: it compiles nothing itself
+  // (the page hands it the module) and gives the module what little it imports.
+  function helperWorker() {
+    let module = null;
+    let slower = 1;
+    self.onmessage = (event) => {
+      const asked = event.data;
+      if (asked.module) {
+        slower = asked.slower;
+        const imports = {};
+        for (const wanted of WebAssembly.Module.imports(asked.module)) {
+          if (wanted.kind !== 'function') continue;
+          const stub = wanted.name === 'proc_exit' ? () => { throw new Error('the drawing helper stopped'); } : () => 0;
+          (imports[wanted.module] = imports[wanted.module] || {})[wanted.name] = stub;
+        }
+        WebAssembly.instantiate(asked.module, imports).then((instance) => {
+          module = instance.exports;
+          if (module._initialize) module._initialize();
+          self.postMessage({ up: true, at: performance.timeOrigin + performance.now() });
+        }, (e) => self.postMessage({ failed: String(e) }));
+        return;
+      }
+      const answer = { job: asked.job, ...draw(asked.text, asked.w, asked.h) };
+      self.postMessage(answer, answer.pixels ? [answer.pixels.buffer] : []);
+    };
+    // TEXT (an SVG's bytes) drawn for W x H: { w, h, pixels }, 0 x 0 when it cannot be.
+    function draw(bytes, width, height) {
+      const began = performance.now();
+      try {
+        return drawNow(bytes, width, height);
+      } finally {
+        // ?slowhelpers=N: as a phone's cores N times slower would (for the benchmarks,
+        // whose throttling of the CPU reaches the page but not its workers).
+        const until = performance.now() + (performance.now() - began) * (slower - 1);
+        while (performance.now() < until) { /* a slower core */ }
+      }
+    }
+    function drawNow(bytes, width, height) {
+      const text = module.malloc(bytes.length + 1);
+      if (!text) return { w: 0, h: 0, pixels: null };
+      new Uint8Array(module.memory.buffer).set(bytes, text);
+      new Uint8Array(module.memory.buffer)[text + bytes.length] = 0;
+      const drawn = module.wr_draw_svg(text, width, height);
+      module.free(text);
+      if (!drawn) return { w: 0, h: 0, pixels: null };
+      const [w, h, at] = new Int32Array(module.memory.buffer, drawn, 3);
+      const pixels = new Uint8Array(module.memory.buffer, at, w * h * 4).slice();
+      module.wr_draw_svg_free(drawn);
+      return { w, h, pixels };
+    }
+  }
+
+  // The next picture waiting, if any, to WORKER; else it waits for one.
+  function giveWork(worker) {
+    const next = helpers.queue.shift();
+    if (!next) { helpers.free.push(worker); return; }
+    helpers.jobs.get(next.job).worker = worker;
+    worker.postMessage(next, [next.text.buffer]);
+  }
+
+  function helperGone(worker) {
+    helpers.free = helpers.free.filter((w) => w !== worker);
+    for (const [job, held] of helpers.jobs)
+      if (held.worker === worker && !held.drawn) held.drawn = { w: 0, h: 0, pixels: null };
+    if (--helpers.count === 0) {
+      helpers.state = 'none';
+      for (const waiting of helpers.queue) helpers.jobs.get(waiting.job).drawn = { w: 0, h: 0, pixels: null };
+      helpers.queue = [];
+    }
+    worker.terminate();
+  }
+
+  // BYTES: a promise of the helpers' module, checked.
+  function startHelpers(bytes) {
+    const wanted = Math.max(1, Math.min(3, (navigator.hardwareConcurrency || 2) - 1));
+    if (params.get('helpers') === 'off' || typeof Worker === 'undefined' || !window.WebAssembly) {
+      helpers.state = 'none';
+      return;
+    }
+    bytes.then((b) => WebAssembly.compile(b)).then((module) => {
+      const script = URL.createObjectURL(new Blob(['(' + helperWorker.toString() + ')()'], { type: 'text/javascript' }));
+      for (let i = 0; i < wanted; i++) {
+        // Free from the start: what it is asked before it is up waits in its queue.
+        const worker = new Worker(script);
+        helpers.count++;
+        helpers.free.push(worker);
+        helpers.state = 'running';
+        worker.onmessage = (event) => {
+          const answer = event.data;
+          if (answer.up) {
+            // For ./bench: when the first was up (its own clock, which began with it).
+            if (!api.helpersUpAt) api.helpersUpAt = answer.at - performance.timeOrigin;
+          } else if (answer.failed) {
+            pageLog('page: a drawing helper could not start (' + answer.failed + ')');
+            helperGone(worker);
+          } else {
+            const held = helpers.jobs.get(answer.job);
+            if (held) held.drawn = answer;
+            giveWork(worker);
+          }
+        };
+        worker.onerror = (event) => {
+          event.preventDefault();
+          pageLog('page: a drawing helper stopped (' + (event.message || 'an error') + ')');
+          helperGone(worker);
+        };
+        worker.postMessage({ module, slower: Math.max(1, Number(params.get('slowhelpers')) || 1) });
+      }
+    }).catch((e) => {
+      pageLog('page: the drawing helpers could not start (' + e + ')');
+      helpers.state = 'none';
+    });
+  }
+
+  // The game's side of them: room, ask, finished, take, drop (web_svg_helpers.cpp).
+  const helpersForGame = {
+    // A worker that finishes goes on with a picture waiting for it, without waiting for the
+    // game's next frame to be handed one.
+    room: () => (helpers.state === 'none' ? -1 : helpers.free.length + Math.max(0, helpers.count - helpers.queue.length)),
+    ask(job, text, w, h) {
+      const worker = helpers.free.pop();
+      if (!worker && helpers.queue.length >= helpers.count) return false;
+      helpers.jobs.set(job, { worker, drawn: null });
+      if (worker) worker.postMessage({ job, text, w, h }, [text.buffer]);
+      else helpers.queue.push({ job, text, w, h });
+      return true;
+    },
+    finished: (job) => { const held = helpers.jobs.get(job); return held ? held.drawn : null; },
+    take(job) {
+      const held = helpers.jobs.get(job);
+      helpers.jobs.delete(job);
+      return held && held.drawn ? held.drawn.pixels : null;
+    },
+    drop(job) {
+      helpers.jobs.delete(job);
+      helpers.queue = helpers.queue.filter((waiting) => waiting.job !== job);
+    },
+  };
 
   // --- the game pack, behind the title -----------------------------------------------
   // Until it is in, a mark beside the asset folder tells the title's start to wait (see
@@ -889,6 +1042,7 @@
   const wasmModule = new Promise((resolve) => { resolveModule = resolve; });
   const titlePack = new Promise((resolve) => { resolveTitlePack = resolve; });
   let glueStarted = false;
+  let helperBytes = null;  // a promise of the helpers' module, fetched once
   let resolveFiles;  // every title file's bytes, for the offline copy
   const titleBytes = new Promise((resolve) => { resolveFiles = resolve; });
 
@@ -906,6 +1060,12 @@
     // lock and the service worker's registration each wait on the browser, which took a
     // good share of the time between the last byte and the game's start.
     if (!saveClaimed) saveClaimed = versionChecked.then(claimSave);
+    // The drawing helpers come up while the game downloads; their module is small.
+    if (!helperBytes) {
+      helperBytes = download(helperName).then((bytes) => oneVersion({ [helperName]: bytes })).then((f) => f[helperName]);
+      helperBytes.catch((e) => console.warn('download:', e));
+      startHelpers(helperBytes);
+    }
     wakeSound();
     try {
       const [js, wasm, data] = titleFiles.map((name) => download(name, undefined, () => mine !== attempt));
@@ -965,6 +1125,7 @@
         (isError ? console.error : console.log)(line);
       },
       wrOpen: openLink,
+      wrHelpers: helpersForGame,
       wrShare: share,
       wrReady() {
         api.readyAt = performance.now();  // from the navigation's start, for ./bench
@@ -1054,8 +1215,9 @@
   }
 
   function keepAll(pack) {
-    Promise.all([titleBytes, pack])
-      .then(([files, packBytes]) => keepForOffline({ ...files, [gamePackName]: packBytes }))
+    const helper = helperBytes.then((bytes) => ({ [helperName]: bytes }), () => ({}));
+    Promise.all([titleBytes, pack, helper])
+      .then(([files, packBytes, helperFile]) => keepForOffline({ ...files, [gamePackName]: packBytes, ...helperFile }))
       .then(registerWorker, () => {});
   }
 

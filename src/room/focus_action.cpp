@@ -108,9 +108,11 @@ void FocusAction::viewsAhead(std::vector<const Object*>& views) const {
     const auto carousel = object().componentRef<ChangeAction>().lock();
     if (!carousel) return;
     const int room = objBG2_0.shown() ? kSecondRoom : kFirstRoom;
-    for (const CloseUp& closeUp : kCloseUps)
-        if (closeUp.room == room && closeUp.wall == carousel->pageNo)
-            if (const Object* view = (this->*closeUp.view).get()) views.push_back(view);
+    // The wall in view's first (a tap away), then those of the walls beside (a turn and a tap).
+    for (int step : {0, 1, ChangeAction::kWalls - 1})
+        for (const CloseUp& closeUp : kCloseUps)
+            if (closeUp.room == room && closeUp.wall == (carousel->pageNo + step) % ChangeAction::kWalls)
+                if (const Object* view = (this->*closeUp.view).get()) views.push_back(view);
 }
 
 void FocusAction::FocusDown() {

@@ -77,7 +77,7 @@ TEST_F(FocusTest, EachNameOpensItsOwnCloseUpAndTheBackButtonClosesIt) {
 
 // What a painter draws ahead first: the close-ups that the spots of the wall in view open,
 // in the room in view; none while a close-up is open (its spots lead elsewhere).
-TEST_F(FocusTest, TheViewsAheadAreTheCloseUpsOfTheWallInViewInTheRoomInView) {
+TEST_F(FocusTest, TheViewsAheadAreTheCloseUpsOfTheWallInViewThenOfTheWallsBesideInTheRoomInView) {
     auto& carousel = dynamic_cast<ChangeAction&>(attach(object("GameManager"), "ChangeAction"));
     auto views = [&] {
         std::vector<const Object*> found;
@@ -91,13 +91,20 @@ TEST_F(FocusTest, TheViewsAheadAreTheCloseUpsOfTheWallInViewInTheRoomInView) {
         int wall;
         std::vector<std::string> views;
     };
+    // The wall in view's close-ups, then the next wall's, then the one before's.
     const Case cases[] = {
-        {"0", 0, {"objUp0_1", "objUp0_2", "objUp0_3"}},
-        {"0", 2, {"objUp2_1", "objUp2_2", "objUp2_3", "objUp2_4"}},
-        {"0", 3, {"objUp3_1", "objUp3_2", "objUp3_3", "objUp3_4", "objUp3_5"}},
-        {"1", 0, {"objUp2_0_1", "objUp2_0_2", "objUp2_0_3"}},
-        {"1", 2, {"objUp2_2_1"}},
-        {"0", 1, {"objUp1_1", "objUp1_2", "objUp1_3"}},  // back from the second room
+        {"0", 0, {"objUp0_1", "objUp0_2", "objUp0_3", "objUp1_1", "objUp1_2", "objUp1_3", "objUp3_1", "objUp3_2",
+                  "objUp3_3", "objUp3_4", "objUp3_5"}},
+        {"0", 2, {"objUp2_1", "objUp2_2", "objUp2_3", "objUp2_4", "objUp3_1", "objUp3_2", "objUp3_3", "objUp3_4",
+                  "objUp3_5", "objUp1_1", "objUp1_2", "objUp1_3"}},
+        {"0", 3, {"objUp3_1", "objUp3_2", "objUp3_3", "objUp3_4", "objUp3_5", "objUp0_1", "objUp0_2", "objUp0_3",
+                  "objUp2_1", "objUp2_2", "objUp2_3", "objUp2_4"}},
+        {"1", 0, {"objUp2_0_1", "objUp2_0_2", "objUp2_0_3", "objUp2_1_1", "objUp2_1_2", "objUp2_1_3", "objUp2_3_1",
+                  "objUp2_3_2"}},
+        {"1", 2, {"objUp2_2_1", "objUp2_3_1", "objUp2_3_2", "objUp2_1_1", "objUp2_1_2", "objUp2_1_3"}},
+        // back from the second room
+        {"0", 1, {"objUp1_1", "objUp1_2", "objUp1_3", "objUp2_1", "objUp2_2", "objUp2_3", "objUp2_4", "objUp0_1",
+                  "objUp0_2", "objUp0_3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("room ") + c.room + ", wall " + std::to_string(c.wall));

@@ -58,7 +58,10 @@ try {
     await page.setViewport(benchPhone);
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
-    await page.goto(address + query, { waitUntil: 'load' });
+    // Chromium's throttling slows the page's thread, not the workers that draw its pictures:
+    // the game is asked to slow them as much.
+    const slowed = isFloor || rate === 1 ? query : `${query}${query ? '&' : '?'}slowhelpers=${rate}`;
+    await page.goto(address + slowed, { waitUntil: 'load' });
     const at = await page.evaluate((floor) => (floor ? window.floor : window.witchroom).ready.then(() => {
       const readyAt = (floor ? window.floor : window.witchroom).readyAt;
       const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
@@ -66,7 +69,7 @@ try {
       // The game's start step by step, for WR_BENCH_VERBOSE (ms from the navigation).
       const w = window.witchroom, wasm = entries.find((e) => e.name.endsWith('/witchroom.wasm'));
       const steps = floor ? null : { wasm: wasm && wasm.responseEnd, compiled: w.compiledAt, downloaded: w.downloadedAt,
-        titlePack: w.titlePackAt, main: w.startedAt, mainDone: w.mainDoneAt, ready: readyAt };
+        titlePack: w.titlePackAt, main: w.startedAt, mainDone: w.mainDoneAt, helpers: w.helpersUpAt, ready: readyAt };
       return { readyAt, bytes, steps };
     }), isFloor);
     return { context, page, cdp, ...at };

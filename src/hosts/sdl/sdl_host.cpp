@@ -82,6 +82,7 @@ struct SdlHost::State {
     std::unique_ptr<SDL_Cursor, void (*)(SDL_Cursor*)> hand{nullptr, SDL_FreeCursor}, arrow{nullptr, SDL_FreeCursor};
     bool handCursor = false;
     bool repaint = false;  // the window lost its picture (exposed, device reset)
+    bool presented = true;  // the last frame went to the screen (not held for its pictures)
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     double nextFrame = 0;
 };
@@ -237,6 +238,12 @@ void SdlHost::present(Engine& engine) {
     if (!s_->windowPainter) return;
     if (!engine.needsRedraw() && !s_->repaint) return;
     s_->windowPainter->paint(engine);
+    if (!s_->windowPainter->paintedWhole()) {
+        s_->repaint = true;  // painted again next frame, with what the helpers have drawn by then
+        s_->presented = false;
+        return;
+    }
+    s_->presented = true;
     SDL_RenderPresent(s_->renderer.get());
     engine.clearRedraw();
     s_->repaint = false;
@@ -264,6 +271,11 @@ void SdlHost::useRasterStorage(std::unique_ptr<RasterStorage> storage) {
     s_->resources.useRasterCache(
         std::make_unique<RasterCache>(std::move(storage), s_->log, RasterCache::kDefaultLimit, kSvgPixelOrder));
 }
+void SdlHost::useSvgHelpers(std::unique_ptr<SvgHelpers> helpers) { s_->resources.useSvgHelpers(std::move(helpers)); }
+void SdlHost::holdFramesUntilWhole(bool hold) {
+    if (s_->windowPainter) s_->windowPainter->waitForHelpers(hold);
+}
+bool SdlHost::framePresented() const { return s_->presented; }
 void SdlHost::forgetPictures() {
     if (s_->windowPainter) s_->windowPainter->forgetSprites();
 }

@@ -19,6 +19,7 @@
 namespace wr {
 
 class Session;
+class SvgHelpers;
 
 struct HostOptions {
     bool headless = false;  // no window, no audio device; screenshots still render
@@ -104,6 +105,13 @@ public:
     void keepPictures();
     // The raster cache's entries in STORAGE (the browser's storage) from now on.
     void useRasterStorage(std::unique_ptr<RasterStorage> storage);
+    // The SVG pictures drawn ahead of need are drawn by HELPERS (the browser's workers).
+    void useSvgHelpers(std::unique_ptr<SvgHelpers> helpers);
+    // While HOLD, a frame is presented only once every picture in it is drawn, the helpers
+    // drawing them side by side: the page's first frame.
+    void holdFramesUntilWhole(bool hold);
+    // Whether the last frame was presented (or needed no drawing).
+    bool framePresented() const;
     // The window's painter forgets the sprites' pictures it drew (its texts it keeps).
     void forgetPictures();
     void showErrorDialog(const std::string& title, const std::string& text);

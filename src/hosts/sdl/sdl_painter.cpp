@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 #include <tuple>
@@ -26,6 +27,8 @@ constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/bizud-gothic
 constexpr int kLargestRaster = 4096;
 // Above this many cached pictures, the ones the last frame did not draw are dropped.
 constexpr size_t kCacheLimit = 256;
+// The rank of a picture that no tap on screen now would bring into view.
+constexpr int kNotAhead = std::numeric_limits<int>::max();
 
 struct TextureDeleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
@@ -84,6 +87,7 @@ public:
 
     void paint(Engine& engine) {
         ++frame_;
+        whole_ = true;
         clearAhead();
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
@@ -94,19 +98,31 @@ public:
         viewsAhead_.clear();
         if (Scene* scene = engine.scene()) {
             for (const Component* component : scene->components()) component->viewsAhead(viewsAhead_);
+            // A scene's first paint draws all that is in view here, at once: where helpers
+            // draw the pictures ahead, they are handed what a tap would bring in first, to
+            // draw it meanwhile.
+            if (scene != paintedScene_ && !waitsForHelpers_ && resources_.sprites.helpersHaveRoom()) {
+                dry_ = true;
+                paintObject(scene->root(), *scene, screen);
+                dry_ = false;
+                orderAhead();
+                askAhead();
+                clearAhead();
+                inView_.clear();
+            }
+            paintedScene_ = scene;
             paintObject(scene->root(), *scene, screen);
         }
         paintObject(engine.persistentScene().root(), engine.persistentScene(), screen);
         SDL_RenderSetClipRect(renderer_, nullptr);
         dropUnused(sprites_);
         dropUnused(texts_);
-        // Drawn from the back: the hidden pictures first in the tree come first.
-        std::reverse(hiddenFirst_.begin(), hiddenFirst_.end());
-        std::reverse(hiddenAhead_.begin(), hiddenAhead_.end());
+        orderAhead();
     }
 
     void forgetSprites() {
         clearAhead();
+        paintedScene_ = nullptr;
         hiddenKept_.clear();
         sprites_.clear();
     }
@@ -114,11 +130,35 @@ public:
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures() {
         clearAhead();
+        paintedScene_ = nullptr;
         sprites_.clear();
         texts_.clear();
     }
 
 private:
+    // The queues put in the order they are taken, from the back: of what a tap would bring
+    // in, the view named first comes first; of the hidden pictures, the first in the tree.
+    void orderAhead() {
+        std::reverse(hiddenFirst_.begin(), hiddenFirst_.end());
+        std::reverse(hiddenAhead_.begin(), hiddenAhead_.end());
+        const auto later = [](const auto& a, const auto& b) { return a.rank > b.rank; };
+        std::stable_sort(aheadFirst_.begin(), aheadFirst_.end(), later);
+        std::stable_sort(hiddenFirst_.begin(), hiddenFirst_.end(), later);
+    }
+
+    // Hands the helpers what a tap would bring in, in that order, while they have room.
+    void askAhead() {
+        SdlSpriteRaster& raster = resources_.sprites;
+        // Not what the frame shows as well: it is drawn here now.
+        for (auto it = aheadFirst_.rbegin(); it != aheadFirst_.rend(); ++it)
+            if (!inView_.count(it->key)) raster.askAhead(*it->sprite, std::get<1>(it->key), std::get<2>(it->key));
+        for (auto it = hiddenFirst_.rbegin(); it != hiddenFirst_.rend(); ++it)
+            if (SdlSpriteRaster::Sprite* sprite = raster.sprite(it->name, false)) {
+                const SpriteKey key = hiddenSpriteKey(*it, *sprite);
+                if (!inView_.count(key)) raster.askAhead(*sprite, std::get<1>(key), std::get<2>(key));
+            }
+    }
+
     void clearAhead() {
         aheadFirst_.clear();
         ahead_.clear();
@@ -139,6 +179,7 @@ private:
         std::string name;
         bool preserveAspect = false;
         SDL_Rect box;
+        int rank = kNotAhead;
     };
     using HiddenKey = std::tuple<std::string, int, int, bool>;
 
@@ -152,9 +193,9 @@ private:
     // objects still to draw wait on a list rather than on the stack, however deep the tree.
     void paintObject(const Object& top, const Scene& scene, const SDL_Rect& screen) {
         pending_.clear();
-        pending_.push_back(Pending{&top, screen, false, false});
+        pending_.push_back(Pending{&top, screen, false, kNotAhead});
         while (!pending_.empty()) {
-            const auto [object, clip, toOpen, inViewAhead] = pending_.back();
+            const auto [object, clip, toOpen, inRank] = pending_.back();
             pending_.pop_back();
             if (object->removed()) continue;
             // A hidden object is what a tap may open next (a close-up): where pictures are
@@ -166,16 +207,18 @@ private:
             const SDL_Rect box = pixelRect(*object, scene);
             // One tap brings in what a component names and what lies in it, not what is
             // hidden in it (another step's state of a wall beside).
-            const bool listed = std::find(viewsAhead_.begin(), viewsAhead_.end(), object) != viewsAhead_.end();
-            const bool ahead = listed || (inViewAhead && !opens);
+            const auto listed = std::find(viewsAhead_.begin(), viewsAhead_.end(), object);
+            const int rank = listed != viewsAhead_.end() ? static_cast<int>(listed - viewsAhead_.begin())
+                             : opens                     ? kNotAhead
+                                                         : inRank;
             if (opens || toOpen) {
-                if (object->image()) queueHidden(*object->image(), box, clip, ahead);
+                if (object->image()) queueHidden(*object->image(), box, clip, rank);
             } else {
                 // A picture out of sight is only queued to be drawn ahead of need; no text is laid
                 // out where it cannot be seen. Children may still show.
-                SDL_RenderSetClipRect(renderer_, &clip);
-                if (object->image()) paintImage(*object->image(), box, clip, ahead);
-                if (object->text() && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
+                if (!dry_) SDL_RenderSetClipRect(renderer_, &clip);
+                if (object->image()) paintImage(*object->image(), box, clip, rank);
+                if (object->text() && !dry_ && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
             }
             SDL_Rect inner = clip;
             if (object->clipsChildren()) {
@@ -185,16 +228,18 @@ private:
             }
             const auto& children = object->children();
             for (auto it = children.rbegin(); it != children.rend(); ++it)
-                pending_.push_back(Pending{it->get(), inner, opens || toOpen, ahead});
+                pending_.push_back(Pending{it->get(), inner, opens || toOpen, rank});
         }
     }
 
-    // FIRST: the object is one a tap on screen now would bring into view (or lies inside one).
-    void paintImage(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip, bool first) {
+    // RANK: where the object (or the view it lies in) comes among those a tap on screen now
+    // would bring into view, or kNotAhead.
+    void paintImage(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip, int rank) {
         if (image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
         const Uint8 r = channel(image.tint.r), g = channel(image.tint.g), b = channel(image.tint.b),
                     a = channel(image.tint.a);
         if (image.sprite.empty()) {
+            if (dry_) return;
             // An opaque fill covers what is under it: no blending (in software, a full-screen
             // blend is a good part of a frame).
             SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -217,10 +262,19 @@ private:
         if (SDL_Rect shown; !SDL_IntersectRect(&dst, &clip, &shown)) {
             if (found != sprites_.end()) found->second.frame = frame_;
             else if (stand) stand->frame = frame_;
-            else (first ? aheadFirst_ : ahead_).emplace_back(key, sprite);
+            else if (rank == kNotAhead) ahead_.push_back(Ahead{key, sprite});
+            else aheadFirst_.push_back(Ahead{key, sprite, rank});
             return;
         }
-        if (stand) ahead_.emplace_back(key, sprite);
+        if (dry_) {
+            inView_.insert(key);
+            return;
+        }
+        if (found == sprites_.end() && !stand && waitsForHelpers_ && !helperPicture(key, *sprite)) {
+            whole_ = false;  // a helper is drawing it
+            return;
+        }
+        if (stand) ahead_.push_back(Ahead{key, sprite});
         Cached& cached = stand ? *stand : found != sprites_.end() ? found->second : sprites_[key];
         if (cached.frame == 0) makeTexture(cached, key, *sprite);
         cached.frame = frame_;
@@ -230,7 +284,20 @@ private:
         SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
     }
 
-    // A picture of KEY's sprite drawn before this frame a pixel wider, narrower, taller or
+    // For a frame that waits for the helpers: KEY's picture made a texture from what a
+    // helper drew, or handed to one that has room; false while one is drawing it. Without
+    // a helper to take it, the frame draws it itself.
+    bool helperPicture(const SpriteKey& key, SdlSpriteRaster::Sprite& sprite) {
+        SdlSpriteRaster& raster = resources_.sprites;
+        const auto& [name, w, h] = key;
+        if (!sprite.svg || !raster.drawsAside()) return true;
+        bool done = false;
+        SdlSurfacePtr picture = raster.rasteriseAhead(sprite, w, h, {}, done);
+        if (done) makeTexture(sprites_[key], name, std::move(picture));
+        return done || !raster.underway(&sprite, w, h);
+    }
+
+    // A picture of KEY's sprite drawn already a pixel wider, narrower, taller or
     // shorter, or null.
     Cached* nearSize(const SpriteKey& key) {
         const auto& [name, w, h] = key;
@@ -238,7 +305,7 @@ private:
             for (int dh = -1; dh <= 1; ++dh) {
                 if (dw == 0 && dh == 0) continue;
                 auto found = sprites_.find(SpriteKey{name, w + dw, h + dh});
-                if (found != sprites_.end() && found->second.texture && found->second.frame < frame_) return &found->second;
+                if (found != sprites_.end() && found->second.texture) return &found->second;
             }
         return nullptr;
     }
@@ -262,11 +329,11 @@ private:
     // A hidden object's picture that would lie in sight, queued to be drawn last into the
     // raster cache, not as a texture: there are many, and few are ever opened. Its file is
     // not even looked at in the frame: that waits for the spare time too.
-    void queueHidden(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip, bool first) {
+    void queueHidden(const ImagePart& image, const SDL_Rect& box, const SDL_Rect& clip, int rank) {
         if (image.sprite.empty() || image.tint.a <= 0 || box.w <= 0 || box.h <= 0) return;
         if (SDL_Rect shown; !SDL_IntersectRect(&box, &clip, &shown)) return;
         if (hiddenKept_.count(HiddenKey{image.sprite.name, box.w, box.h, image.preserveAspect})) return;
-        (first ? hiddenFirst_ : hiddenAhead_).push_back(Hidden{image.sprite.name, image.preserveAspect, box});
+        (rank == kNotAhead ? hiddenAhead_ : hiddenFirst_).push_back(Hidden{image.sprite.name, image.preserveAspect, box, rank});
     }
 
     // A hidden picture's key, SPRITE being its sprite.
@@ -290,6 +357,9 @@ private:
     }
 
 public:
+    void waitForHelpers(bool wait) { waitsForHelpers_ = wait; }
+    bool paintedWhole() const { return whole_; }
+
     bool hasWorkAhead() const {
         return !aheadFirst_.empty() || !ahead_.empty() || !hiddenFirst_.empty() || !hiddenAhead_.empty();
     }
@@ -307,12 +377,16 @@ public:
     }
 
 private:
-    using Ahead = std::pair<SpriteKey, SdlSpriteRaster::Sprite*>;
+    struct Ahead {
+        SpriteKey key;
+        SdlSpriteRaster::Sprite* sprite;
+        int rank = kNotAhead;
+    };
 
     // Moves the picture underway in QUEUE to its back, where it is taken next; whether it was there.
     bool underwayFirst(std::vector<Ahead>& queue) {
         for (size_t i = 0; i < queue.size(); ++i) {
-            const auto& [key, sprite] = queue[i];
+            const auto& [key, sprite, rank] = queue[i];
             if (resources_.sprites.underway(sprite, std::get<1>(key), std::get<2>(key))) {
                 std::swap(queue[i], queue.back());
                 return true;
@@ -335,30 +409,35 @@ private:
     }
 
     // Draws QUEUE's pictures into textures from its back while TIMELEFT says there is time;
-    // whether all are done.
+    // whether the queues after it may go on (all done, or the rest with helpers that have
+    // room for more). With helpers the queue is walked on past a picture they are drawing,
+    // so that each of them has one.
     bool drawAhead(std::vector<Ahead>& queue, const std::function<bool()>& timeLeft) {
-        while (!queue.empty()) {
+        SdlSpriteRaster& raster = resources_.sprites;
+        for (size_t i = queue.size(); i-- > 0;) {
             if (timeLeft && !timeLeft()) return false;
-            auto [key, sprite] = queue.back();
+            const auto [key, sprite, rank] = queue[i];
             const auto& [name, w, h] = key;
             if (!sprites_.count(key)) {
                 bool done = false;
-                SdlSurfacePtr picture = resources_.sprites.rasteriseAhead(*sprite, w, h, timeLeft, done);
+                SdlSurfacePtr picture = raster.rasteriseAhead(*sprite, w, h, timeLeft, done);
+                if (!done && raster.drawsAside() && raster.helpersHaveRoom()) continue;
                 if (!done) return false;
                 makeTexture(sprites_[key], name, std::move(picture));
             }
-            queue.pop_back();
+            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
         }
-        return true;
+        return queue.empty() || raster.helpersHaveRoom();
     }
 
     // Draws QUEUE's hidden pictures into the raster cache from its back while TIMELEFT says
-    // there is time; whether the queues after it may go on (all done, or the cache full).
+    // there is time; whether the queues after it may go on (all done, the cache full, or
+    // the rest with helpers that have room for more).
     bool keepAhead(std::vector<Hidden>& queue, const std::function<bool()>& timeLeft) {
         SdlSpriteRaster& raster = resources_.sprites;
-        while (!queue.empty()) {
+        for (size_t i = queue.size(); i-- > 0;) {
             if (timeLeft && !timeLeft()) return false;
-            const Hidden hidden = queue.back();
+            const Hidden hidden = queue[i];
             const HiddenKey kept{hidden.name, hidden.box.w, hidden.box.h, hidden.preserveAspect};
             SdlSpriteRaster::Sprite* sprite = raster.sprite(hidden.name, false);
             if (sprite) {
@@ -369,13 +448,14 @@ private:
                     if (!raster.underway(sprite, w, h) && !raster.wouldKeep(w, h)) return true;
                     bool done = false;
                     raster.rasteriseAhead(*sprite, w, h, timeLeft, done);
+                    if (!done && raster.drawsAside() && raster.helpersHaveRoom()) continue;
                     if (!done) return false;
                 }
             }
             hiddenKept_.insert(kept);
-            queue.pop_back();
+            queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
         }
-        return true;
+        return queue.empty() || raster.helpersHaveRoom();
     }
 
     void paintText(const TextPart& text, const SDL_Rect& box, float scale) {
@@ -452,12 +532,17 @@ private:
     struct Pending {
         const Object* object;
         SDL_Rect clip;
-        bool toOpen;       // inside a hidden object: shown only when that one is
-        bool inViewAhead;  // inside a view a tap on screen now would open
+        bool toOpen;  // inside a hidden object: shown only when that one is
+        int rank;     // inside a view a tap on screen now would open: its place among them
     };
     std::vector<Pending> pending_;
     long frame_ = 0;
     bool drawsAhead_ = false;  // prepareAhead is called: a window's painter
+    bool dry_ = false;         // the tree walked only to see what lies out of sight
+    std::set<SpriteKey> inView_;  // what that walk found in view
+    bool waitsForHelpers_ = false;
+    bool whole_ = true;  // the last paint drew every picture in view
+    const Scene* paintedScene_ = nullptr;
 };
 
 SdlPainter::Impl::SpriteKey SdlPainter::Impl::hiddenSpriteKey(const Hidden& hidden, const SdlSpriteRaster::Sprite& sprite) {
@@ -475,6 +560,9 @@ void SdlPaintResources::forgetSpriteFiles() { impl_->sprites.forgetFiles(); }
 void SdlPaintResources::useRasterCache(std::unique_ptr<RasterCache> cache) {
     impl_->sprites.useRasterCache(std::move(cache));
 }
+void SdlPaintResources::useSvgHelpers(std::unique_ptr<SvgHelpers> helpers) {
+    impl_->sprites.useHelpers(std::move(helpers));
+}
 void SdlPaintResources::keepPictures(const std::function<bool()>& timeLeft) { impl_->sprites.keepPictures(timeLeft); }
 bool SdlPaintResources::hasPicturesToKeep() const { return impl_->sprites.hasPicturesToKeep(); }
 
@@ -485,6 +573,8 @@ void SdlPainter::paint(Engine& engine) { impl_->paint(engine); }
 void SdlPainter::forgetTextures() { impl_->forgetTextures(); }
 void SdlPainter::forgetSprites() { impl_->forgetSprites(); }
 void SdlPainter::prepareAhead(const std::function<bool()>& timeLeft) { impl_->prepareAhead(timeLeft); }
+void SdlPainter::waitForHelpers(bool wait) { impl_->waitForHelpers(wait); }
+bool SdlPainter::paintedWhole() const { return impl_->paintedWhole(); }
 bool SdlPainter::hasWorkAhead() const { return impl_->hasWorkAhead(); }
 
 }  // namespace wr

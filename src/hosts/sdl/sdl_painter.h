@@ -20,6 +20,8 @@ struct SDL_Renderer;
 
 namespace wr {
 
+class SvgHelpers;
+
 // Fonts and sprite files, shared by every painter of a host. SDL_image and SDL_ttf are
 // started by the host before the first paint; without SDL_ttf texts are not drawn.
 class SdlPaintResources {
@@ -39,6 +41,8 @@ public:
     // Pictures drawn from SVG are read from CACHE where it has them and put into it
     // where it has not; without one every picture is drawn.
     void useRasterCache(std::unique_ptr<RasterCache> cache);
+    // The SVG pictures drawn ahead of need are drawn by HELPERS, several at once.
+    void useSvgHelpers(std::unique_ptr<SvgHelpers> helpers);
     // Writes the pictures drawn since the last call into the cache while TIMELEFT says
     // there is time (null: all of them). For a host's idle time, never a frame's.
     void keepPictures(const std::function<bool()>& timeLeft = {});
@@ -72,6 +76,12 @@ public:
     void prepareAhead(const std::function<bool()>& timeLeft = {});
     // Whether the last paint left pictures for prepareAhead that it has not drawn yet.
     bool hasWorkAhead() const;
+    // While WAIT, a paint hands the pictures in view it has not drawn yet to the helpers
+    // (drawing itself those no helper has room for) and leaves them out until they are
+    // back: for a first frame, drawn by several at once and shown whole.
+    void waitForHelpers(bool wait);
+    // Whether the last paint drew every picture in view.
+    bool paintedWhole() const;
 
 private:
     struct Impl;

@@ -108,6 +108,8 @@ SdlSpriteRaster::~SdlSpriteRaster() = default;
 
 void SdlSpriteRaster::forgetFiles() {
     underway_.reset();
+    for (const Job& j : jobs_) helpers_->drop(j.id);
+    jobs_.clear();
     sprites_.clear();
 }
 
@@ -117,6 +119,14 @@ SdlSurfacePtr SdlSpriteRaster::rasterise(Sprite& sprite, int w, int h) {
         SdlSurfacePtr out = newArgbSurface(w, h);
         if (!out || SDL_SoftStretchLinear(sprite.picture.get(), nullptr, out.get(), nullptr) != 0) return {};
         return out;
+    }
+    if (auto asked = job(&sprite, w, h); asked != jobs_.end()) {
+        // Wanted now: a helper's picture is taken if it is done, else drawn here.
+        const Job mine = *asked;
+        jobs_.erase(asked);
+        int pw = 0, ph = 0;
+        if (helpers_->finished(mine.id, pw, ph)) return takeFromHelper(mine, pw, ph);
+        helpers_->drop(mine.id);
     }
     SdlSurfacePtr out;
     if (underway(&sprite, w, h)) {
@@ -131,6 +141,7 @@ SdlSurfacePtr SdlSpriteRaster::rasterise(Sprite& sprite, int w, int h) {
 
 SdlSurfacePtr SdlSpriteRaster::rasteriseAhead(Sprite& sprite, int w, int h, const std::function<bool()>& timeLeft,
                                               bool& done) {
+    if (sprite.svg && drawsAside()) return askHelpers(sprite, w, h, done);
     done = true;
 #ifdef WR_NANOSVG_STEPS
     if (sprite.svg) {
@@ -173,10 +184,20 @@ bool SdlSpriteRaster::wouldKeep(int w, int h) const {
 }
 
 bool SdlSpriteRaster::underway(const Sprite* sprite, int w, int h) const {
+    if (std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.sprite == sprite && j.w == w && j.h == h; }))
+        return true;
     return underway_ && underway_->sprite == sprite && underway_->w == w && underway_->h == h;
 }
 
-bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::unique_ptr<Drawing>& drawing) {
+// What drawing a picture from its SVG takes: the text as it is drawn (stretched to the box
+// where it must be), the size the rasteriser is asked for, and the key it is kept under.
+struct SdlSpriteRaster::Source {
+    RasterKey key;
+    std::string text;
+    int askW = 0, askH = 0;
+};
+
+bool SdlSpriteRaster::source(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::optional<Source>& source) {
     // The file is hashed once a run; what is drawn from it is hashed as it is read,
     // so that an entry always holds what its key names.
     if (sprite.contentBytes > 0 && readCached(RasterKey{sprite.contentHash, sprite.contentBytes, w, h})) {
@@ -202,22 +223,28 @@ bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, st
     const int rw = std::max(1, static_cast<int>(std::ceil(sprite.width * k - 1e-6)));
     const int rh = std::max(1, static_cast<int>(std::ceil(sprite.height * k - 1e-6)));
     std::optional<std::string> stretched = rw != w || rh != h ? svgStretchedTo(*content, w, h) : std::nullopt;
+    source = Source{key, stretched ? std::move(*stretched) : std::move(*content), stretched ? w : rw, stretched ? h : rh};
+    return true;
+}
+
+bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::unique_ptr<Drawing>& drawing) {
+    std::optional<Source> src;
+    if (!source(sprite, w, h, out, src)) return false;
+    if (!src) return true;
     auto d = std::make_unique<Drawing>();
     d->sprite = &sprite;
     d->w = w;
     d->h = h;
-    d->key = key;
+    d->key = src->key;
 #ifdef WR_NANOSVG_STEPS
     // As SDL_image's IMG_LoadSizedSVG_RW reads and scales it: pixels at 96 DPI, the
     // largest scale that fits the size asked for, the picture's size rounded up.
-    std::string text = stretched ? std::move(*stretched) : std::move(*content);
-    const int askW = stretched ? w : rw, askH = stretched ? h : rh;
-    d->image = nsvgParse(text.data(), "px", 96.0f);
+    d->image = nsvgParse(src->text.data(), "px", 96.0f);
     if (!d->image || d->image->width <= 0.0f || d->image->height <= 0.0f) {
         SDL_SetError("Couldn't parse SVG image");
         return false;
     }
-    const float scale = d->scale = std::min(float(askW) / d->image->width, float(askH) / d->image->height);
+    const float scale = d->scale = std::min(float(src->askW) / d->image->width, float(src->askH) / d->image->height);
     d->pixels.reset(SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(SDL_ceilf(d->image->width * scale)),
                                                    static_cast<int>(SDL_ceilf(d->image->height * scale)), 32,
                                                    kSvgPixelFormat));
@@ -226,9 +253,9 @@ bool SdlSpriteRaster::begin(Sprite& sprite, int w, int h, SdlSurfacePtr& out, st
     d->steps = wrSvgStepsBegin(d->image, scale, static_cast<unsigned char*>(px->pixels), px->w, px->h, px->pitch);
     if (!d->steps) return false;
 #else
-    d->text = stretched ? std::move(*stretched) : std::move(*content);
-    d->rw = stretched ? w : rw;
-    d->rh = stretched ? h : rh;
+    d->text = std::move(src->text);
+    d->rw = src->askW;
+    d->rh = src->askH;
 #endif
     drawing = std::move(d);
     return true;
@@ -262,16 +289,71 @@ bool SdlSpriteRaster::draw(Drawing& d, const std::function<bool()>& timeLeft, Sd
     if (!raw) return true;
     SdlSurfacePtr own = toArgb(raw.get());
 #endif
-    const int w = d.w, h = d.h;
+    out = finish(d.key, d.w, d.h, std::move(own));
+    return true;
+}
+
+SdlSurfacePtr SdlSpriteRaster::finish(const RasterKey& key, int w, int h, SdlSurfacePtr own) {
     if (own && (own->w != w || own->h != h)) {
         SdlSurfacePtr fit(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kSvgPixelFormat));
-        if (!fit || SDL_SoftStretchLinear(own.get(), nullptr, fit.get(), nullptr) != 0) return true;
+        if (!fit || SDL_SoftStretchLinear(own.get(), nullptr, fit.get(), nullptr) != 0) return {};
         own = std::move(fit);
     }
     if (own && raster_ && own->pitch == w * 4)
-        raster_->put(d.key, own->pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    out = std::move(own);
-    return true;
+        raster_->put(key, own->pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    return own;
+}
+
+std::vector<SdlSpriteRaster::Job>::iterator SdlSpriteRaster::job(const Sprite* sprite, int w, int h) {
+    return std::find_if(jobs_.begin(), jobs_.end(),
+                        [&](const Job& j) { return j.sprite == sprite && j.w == w && j.h == h; });
+}
+
+SdlSurfacePtr SdlSpriteRaster::askHelpers(Sprite& sprite, int w, int h, bool& done) {
+    done = false;
+    if (auto asked = job(&sprite, w, h); asked != jobs_.end()) {
+        int pw = 0, ph = 0;
+        if (!helpers_->finished(asked->id, pw, ph)) return {};
+        const Job finished = *asked;
+        jobs_.erase(asked);
+        done = true;
+        return takeFromHelper(finished, pw, ph);
+    }
+    if (!helpersHaveRoom()) return {};
+    SdlSurfacePtr out;
+    std::optional<Source> src;
+    if (!source(sprite, w, h, out, src) || !src) {
+        done = true;
+        return out;
+    }
+    handOver(sprite, w, h, *src);
+    return {};
+}
+
+void SdlSpriteRaster::handOver(Sprite& sprite, int w, int h, const Source& src) {
+    const int id = nextJob_++;
+    if (helpers_->ask(id, src.text, src.askW, src.askH)) jobs_.push_back(Job{id, &sprite, w, h, src.key});
+}
+
+void SdlSpriteRaster::askAhead(Sprite& sprite, int w, int h) {
+    if (!sprite.svg || !drawsAside() || !helpersHaveRoom() || job(&sprite, w, h) != jobs_.end() || keeps(sprite, w, h))
+        return;
+    SdlSurfacePtr out;
+    std::optional<Source> src;
+    if (source(sprite, w, h, out, src) && src) handOver(sprite, w, h, *src);
+}
+
+SdlSurfacePtr SdlSpriteRaster::takeFromHelper(const Job& done, int pw, int ph) {
+    SdlSurfacePtr own;
+    if (pw > 0 && ph > 0) own.reset(SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, kSvgPixelFormat));
+    if (!own || own->pitch != pw * 4) {
+        helpers_->drop(done.id);
+        if (pw > 0 && ph > 0) SDL_SetError("Out of memory");
+        else SDL_SetError("Couldn't parse SVG image");
+        return {};
+    }
+    helpers_->take(done.id, static_cast<unsigned char*>(own->pixels));
+    return finish(done.key, done.w, done.h, std::move(own));
 }
 
 // Reads KEY's picture from the raster cache into the kept pixels (or, too large for

@@ -34,6 +34,26 @@ extern const uint32_t kSvgPixelFormat;
 // That order as the raster cache names it ("" for ARGB8888, its plain one).
 extern const char* const kSvgPixelOrder;
 
+// Helpers that draw SVG pictures beside the frames (the browser's workers, each with a
+// nanosvg of its own): a picture asked for now is there a few frames later.
+class SvgHelpers {
+public:
+    virtual ~SvgHelpers() = default;
+    // How many more pictures the helpers would take now; -1 when there are none at all
+    // (they could not start), and never will be.
+    virtual int room() const = 0;
+    // Hands TEXT (an SVG) over to be drawn as SDL_image draws one asked for W x H (96 DPI,
+    // the largest scale that fits, the size rounded up), as job JOB; false when no helper
+    // takes it.
+    virtual bool ask(int job, const std::string& text, int w, int h) = 0;
+    // Whether JOB is finished, with its picture's size in W x H (0 x 0: it could not be drawn).
+    virtual bool finished(int job, int& w, int& h) = 0;
+    // A finished JOB's pixels (R, G, B, A) into PIXELS, W x H x 4 bytes; the job ends.
+    virtual void take(int job, unsigned char* pixels) = 0;
+    // JOB is no longer wanted: its picture, when it comes, is thrown away.
+    virtual void drop(int job) = 0;
+};
+
 class SdlSpriteRaster {
 public:
     struct Sprite {
@@ -71,11 +91,21 @@ public:
     // Whether rasteriseAhead draws a part at a time (the browser's nanosvg) rather than
     // whole pictures.
     static bool drawsInSteps();
+    // Pictures drawn ahead are drawn by HELPERS, several at once, where they have started:
+    // rasteriseAhead hands an SVG over and has it done in a later call. A picture wanted at
+    // once is still drawn here (what a helper was drawing of it is dropped).
+    void useHelpers(std::unique_ptr<SvgHelpers> helpers) { helpers_ = std::move(helpers); }
+    // Hands SPRITE at W x H to a helper that has room, unless one has it already or the
+    // raster cache holds it: for a frame about to draw others here, meanwhile.
+    void askAhead(Sprite& sprite, int w, int h);
+    // Whether pictures drawn ahead go to the helpers, and whether they would take one more.
+    bool drawsAside() const { return helpers_ && helpers_->room() >= 0; }
+    bool helpersHaveRoom() const { return helpers_ && helpers_->room() > 0; }
     // For a picture that is only to be kept for later (a hidden one): whether the raster
     // cache holds SPRITE at W x H, and whether it would take one more of that size.
     bool keeps(Sprite& sprite, int w, int h);
     bool wouldKeep(int w, int h) const;
-    // Whether the picture underway is SPRITE's at W x H.
+    // Whether the picture underway (or one of those with the helpers) is SPRITE's at W x H.
     bool underway(const Sprite* sprite, int w, int h) const;
     // The files are read again when next drawn (a maker changed one).
     void forgetFiles();
@@ -92,6 +122,25 @@ public:
 
 private:
     struct Drawing;
+    struct Source;
+    // A picture with the helpers.
+    struct Job {
+        int id = 0;
+        const Sprite* sprite = nullptr;
+        int w = 0, h = 0;
+        RasterKey key;
+    };
+    // SPRITE at W x H from the cache into OUT, or what drawing it takes into SOURCE; false
+    // when it cannot be drawn.
+    bool source(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::optional<Source>& source);
+    // rasteriseAhead by the helpers.
+    SdlSurfacePtr askHelpers(Sprite& sprite, int w, int h, bool& done);
+    std::vector<Job>::iterator job(const Sprite* sprite, int w, int h);
+    void handOver(Sprite& sprite, int w, int h, const Source& source);
+    // A finished JOB's picture (PW x PH as drawn), fitted and kept as draw does.
+    SdlSurfacePtr takeFromHelper(const Job& done, int pw, int ph);
+    // A picture drawn whole for KEY at W x H: fitted to that size, put into the cache.
+    SdlSurfacePtr finish(const RasterKey& key, int w, int h, SdlSurfacePtr own);
     // Goes on drawing DRAWING while TIMELEFT says there is time (null: to the end); true
     // once it is whole, with the picture in OUT (null when it could not be drawn).
     bool draw(Drawing& drawing, const std::function<bool()>& timeLeft, SdlSurfacePtr& out);
@@ -108,6 +157,9 @@ private:
     std::vector<unsigned char> scratch_;  // pixels read from the raster cache, up to kScratchBytes
     std::vector<unsigned char> large_;    // a larger picture's, only until it is a texture
     std::unique_ptr<Drawing> underway_;   // the picture rasteriseAhead is drawing
+    std::unique_ptr<SvgHelpers> helpers_;
+    std::vector<Job> jobs_;               // the pictures with the helpers, in the order asked
+    int nextJob_ = 1;
 };
 
 // An SVG's own size as SDL_image gives it by drawing the picture, which svgSizeFromTag

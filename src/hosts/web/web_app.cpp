@@ -26,6 +26,7 @@
 #include "hosts/web/page_services.h"
 #include "hosts/web/web_app.h"
 #include "hosts/web/web_raster_storage.h"
+#include "hosts/web/web_svg_helpers.h"
 #include "hosts/web/web_store.h"
 #include "qa/script.h"
 #include "scenefile/assets.h"
@@ -105,6 +106,7 @@ namespace wr {
 namespace {
 
 constexpr double kSpareTimeEnds = 0.008;  // spare work stops this far into a 60 Hz frame
+constexpr double kLongestHold = 3.0;      // the first frame waits at most this long for the helpers (s)
 constexpr const char* kAssets = kPageAssets;
 
 std::string dateStamp() { return utcText("%Y%m%d-%H%M%S"); }
@@ -129,6 +131,11 @@ public:
         host_ = SdlHost::create(hostOptions, catalog_, log_, error);
         if (!host_) return false;
         if (options_.rasterCache) host_->useRasterStorage(std::make_unique<PageRasterStorage>());
+        host_->useSvgHelpers(std::make_unique<PageSvgHelpers>());
+        // The first frame's pictures are drawn by the helpers and the page side by side,
+        // and the frame shown once they all are.
+        host_->holdFramesUntilWhole(true);
+        heldSince_ = wr_js_now();
         // The first scene fits its bars as it is built: the insets must be known before.
         wr_js_safe_insets(insets_.data());
         setup.lent.log = &log_;
@@ -152,9 +159,12 @@ public:
         watchForFailure();
         reportScene();
         // The first scene's first frame is on the canvas (the title's, unless ?scene= says otherwise).
-        if (!announced_) {
+        if (!announced_ && host_->framePresented()) {
             announced_ = true;
+            host_->holdFramesUntilWhole(false);
             wr_js_ready();
+        } else if (!announced_ && wr_js_now() - heldSince_ > kLongestHold) {
+            host_->holdFramesUntilWhole(false);  // helpers that do not answer: the next frame draws the rest
         }
         // What is left of the frame goes to the pictures out of sight and the raster cache,
         // as the desktop's wait for the next frame does.
@@ -299,6 +309,7 @@ private:
     double longestFrame_ = 0;
     bool background_ = false;
     bool announced_ = false;
+    double heldSince_ = 0;  // when the first frame began to wait for its pictures
     bool failed_ = false;
 };
 

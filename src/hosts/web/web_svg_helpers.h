@@ -1,0 +1,20 @@
+#pragma once
+// The page's drawing helpers (web/witchroom-page.js): workers with nanosvg of their own
+// (witchroom-draw.wasm) that draw the game's SVG pictures beside its frames. The page
+// starts them with the game; until they are up they take nothing, and where they cannot
+// start (no workers, ?helpers=off) there are none and the game draws every picture itself.
+
+#include "hosts/sdl/sdl_sprite_raster.h"
+
+namespace wr {
+
+class PageSvgHelpers : public SvgHelpers {
+public:
+    int room() const override;
+    bool ask(int job, const std::string& text, int w, int h) override;
+    bool finished(int job, int& w, int& h) override;
+    void take(int job, unsigned char* pixels) override;
+    void drop(int job) override;
+};
+
+}  // namespace wr

@@ -1,0 +1,197 @@
+// Pictures drawn by helpers beside the frames (the browser's workers), here a stand-in that
+// answers when the test says so, in a window on SDL's dummy driver: what is handed over and
+// when, what comes back as a texture, what a frame that cannot wait draws itself, and a
+// first frame held until its pictures are in.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <unistd.h>
+
+#include "hosts/sdl/sdl_host.h"
+#include "hosts/sdl/sdl_sprite_raster.h"
+#include "sim/memory_services.h"
+
+#include "../support/host_shots.h"
+
+namespace wr {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 200, kHeight = 400;
+// What the helpers draw: a grey the same in every byte order; the files are red.
+constexpr unsigned char kHelperGrey = 0x80;
+
+// Helpers with ROOM places; a picture is finished when the test releases it.
+class StandInHelpers : public SvgHelpers {
+public:
+    struct Asked {
+        int w = 0, h = 0;
+        bool released = false;
+    };
+    int room() const override { return rooms < 0 ? -1 : rooms - static_cast<int>(asked.size()); }
+    bool ask(int job, const std::string& text, int w, int h) override {
+        if (room() <= 0 || text.find("<svg") == std::string::npos) return false;
+        asked[job] = Asked{w, h};
+        order.push_back(w);
+        return true;
+    }
+    bool finished(int job, int& w, int& h) override {
+        auto found = asked.find(job);
+        if (found == asked.end() || !found->second.released) return false;
+        w = found->second.w;
+        h = found->second.h;
+        return true;
+    }
+    void take(int job, unsigned char* pixels) override {
+        const Asked a = asked.at(job);
+        std::memset(pixels, kHelperGrey, static_cast<size_t>(a.w) * static_cast<size_t>(a.h) * 4);
+        for (size_t i = 3; i < static_cast<size_t>(a.w) * static_cast<size_t>(a.h) * 4; i += 4) pixels[i] = 255;
+        asked.erase(job);
+        ++taken;
+    }
+    void drop(int job) override {
+        asked.erase(job);
+        ++dropped;
+    }
+    void releaseAll() {
+        for (auto& [job, a] : asked) a.released = true;
+    }
+
+    int rooms = 2;
+    std::map<int, Asked> asked;  // in flight
+    std::vector<int> order;      // the widths asked for, in order
+    int taken = 0, dropped = 0;
+};
+
+class SvgHelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("wr_svg_helpers_" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "sprites");
+        std::ofstream(folder_ / "sprites" / "square.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+            << R"(<rect width="10" height="10" fill="#ff0000"/></svg>)";
+        assets_ = AssetCatalog::scan(folder_);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        HostOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.rasterCache = (folder_ / "raster-cache").string();
+        std::string error;
+        host_ = SdlHost::create(options, assets_, log_, error);
+        unsetenv("SDL_VIDEODRIVER");
+        if (!host_) GTEST_SKIP() << "no dummy window here: " << error;
+        auto helpers = std::make_unique<StandInHelpers>();
+        helpers_ = helpers.get();
+        host_->useSvgHelpers(std::move(helpers));
+        engine_ = std::make_unique<Engine>(registry_, memory_.services());
+        engine_->setScreen(testing::wholeScreen(kWidth, kHeight));
+        auto scene = std::make_unique<Scene>("Pictures");
+        // Three squares of three sizes, each a screen and more to the right.
+        for (int i = 0; i < 3; ++i) {
+            Object& o = scene->create("Square" + std::to_string(i));
+            o.rect().size = Vec2{float(40 + 10 * i), float(40 + 10 * i)};
+            o.rect().position = Vec3{float(kWidth) * 8, 0, 0};
+            o.image().emplace();
+            o.image()->sprite.name = "square";
+        }
+        engine_->setScene(std::move(scene));
+        engine_->frame(1.0 / 60);
+    }
+    void TearDown() override {
+        engine_.reset();
+        host_.reset();
+        fs::remove_all(folder_);
+    }
+
+    Object& square(int i) { return *engine_->scene()->objects()[static_cast<size_t>(i)]; }
+    // A frame of the window, then its spare time.
+    void frame() {
+        engine_->setScreen(testing::wholeScreen(kWidth, kHeight));  // painted again, changed or not
+        host_->present(*engine_);
+        host_->useSpareTime([] { return true; });
+    }
+    Rgba shoot() {
+        const PixelImage image = testing::shootPng(*host_, *engine_, folder_ / "shot.png");
+        return image.width > 0 ? image.at(kWidth / 2, kHeight / 2) : Rgba{};
+    }
+
+    fs::path folder_;
+    AssetCatalog assets_;
+    MemoryHost memory_;
+    MemoryLog log_;
+    Registry registry_;
+    std::unique_ptr<SdlHost> host_;
+    std::unique_ptr<Engine> engine_;
+    StandInHelpers* helpers_ = nullptr;
+};
+
+TEST_F(SvgHelpersTest, PicturesOutOfSightGoToTheHelpersAsManyAsTheyTakeAndComeBackAsTheirs) {
+    frame();
+    EXPECT_EQ(helpers_->asked.size(), 2u) << "as many as the helpers have room for";
+    frame();
+    EXPECT_EQ(helpers_->asked.size(), 2u) << "none asked twice";
+    helpers_->releaseAll();
+    frame();
+    EXPECT_EQ(helpers_->taken, 2);
+    EXPECT_EQ(helpers_->asked.size(), 1u) << "the third, once there was room";
+    helpers_->releaseAll();
+    frame();
+    EXPECT_EQ(helpers_->taken, 3);
+    EXPECT_TRUE(helpers_->asked.empty());
+    host_->keepPictures();
+    EXPECT_FALSE(host_->hasSpareWork());
+    EXPECT_EQ(std::set<int>(helpers_->order.begin(), helpers_->order.end()).size(), 3u);
+    // Shown now: the helper's picture, from the window's textures and from the raster cache
+    // the screenshot reads; the game never drew the file itself.
+    square(2).rect().position = Vec3{0, 0, 0};
+    frame();
+    EXPECT_TRUE(helpers_->asked.empty());
+    EXPECT_EQ(shoot(), (Rgba{kHelperGrey, kHelperGrey, kHelperGrey, 255}));
+}
+
+TEST_F(SvgHelpersTest, APictureAFrameShowsWhileAHelperDrawsItIsDrawnByTheFrameAndTheHelpersOneDropped) {
+    frame();
+    ASSERT_EQ(helpers_->asked.size(), 2u);
+    // In view a square may round to another size than out of it: at least one is the same.
+    for (int i = 0; i < 3; ++i) square(i).rect().position = Vec3{0, 0, 0};
+    frame();
+    EXPECT_GE(helpers_->dropped, 1);
+    EXPECT_EQ(shoot(), (Rgba{255, 0, 0, 255})) << "drawn from the file";
+}
+
+TEST_F(SvgHelpersTest, AHeldFirstFrameIsShownOnceEveryPictureInItIsBack) {
+    host_->holdFramesUntilWhole(true);
+    square(0).rect().position = Vec3{0, 0, 0};
+    frame();
+    EXPECT_FALSE(host_->framePresented());
+    EXPECT_EQ(helpers_->dropped, 0);
+    frame();
+    EXPECT_FALSE(host_->framePresented()) << "still being drawn";
+    helpers_->releaseAll();
+    frame();
+    EXPECT_TRUE(host_->framePresented());
+    host_->holdFramesUntilWhole(false);
+    EXPECT_EQ(shoot(), (Rgba{kHelperGrey, kHelperGrey, kHelperGrey, 255}));
+}
+
+TEST_F(SvgHelpersTest, WithoutHelpersEveryPictureIsDrawnHereAndNoFrameIsHeld) {
+    helpers_->rooms = -1;
+    host_->holdFramesUntilWhole(true);
+    square(0).rect().position = Vec3{0, 0, 0};
+    frame();
+    EXPECT_TRUE(host_->framePresented());
+    EXPECT_TRUE(helpers_->order.empty());
+    EXPECT_EQ(shoot(), (Rgba{255, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace wr
