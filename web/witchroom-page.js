@@ -85,6 +85,8 @@
     longestFrame: () => (window.Module && Module._wr_longest_frame_ms ? Module._wr_longest_frame_ms() : 0),
     // Whether the game has pictures left to draw ahead or to keep in IndexedDB (for the tests).
     picturesWaiting: () => !!(window.Module && Module._wr_pictures_waiting && Module._wr_pictures_waiting()),
+    // How many pictures the drawing helpers have drawn (for the tests).
+    helperPictures: 0,
     // The WebAssembly memory in bytes.
     wasmBytes: () => (window.Module && Module.HEAP8 ? Module.HEAP8.length : 0),
     // A script may tap はじめる and play on in frames of its own, where no download can
@@ -812,6 +814,7 @@
           } else {
             const held = helpers.jobs.get(answer.job);
             if (held) held.drawn = answer;
+            if (answer.pixels) api.helperPictures++;
             giveWork(worker);
           }
         };
