@@ -3,22 +3,13 @@
 // byte, and a page that cannot start them plays on drawing every picture itself.
 import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { dump, siteAndBrowser, touch, waitFor } from './support.mjs';
+import { dump, freshPage, siteAndBrowser, touch, waitFor } from './support.mjs';
 
 const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const suite = siteAndBrowser();
 
 // A fresh page (storage of its own) at QUERY; BEFORELOAD runs in it before its scripts.
-async function open(query, beforeLoad = null) {
-  const context = await suite.browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport(phone);
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(suite.server.address + query, { waitUntil: 'load' });
-  await page.evaluate(() => window.witchroom.ready);
-  return { page, close: () => context.close() };
-}
+const open = (query, beforeLoad = null) => freshPage(suite, query, phone, beforeLoad);
 
 // The canvas as the player sees it: the wall at the start, then the one beside it, each
 // once every picture has been drawn ahead.

@@ -70,6 +70,20 @@ export function siteAndBrowser() {
   return suite;
 }
 
+// A page of the game at SUITE's address + QUERY in a fresh context (storage of its own), at
+// VIEWPORT, with its first frame on the canvas; BEFORELOAD runs in it before its scripts.
+// CLOSE closes the context.
+export async function freshPage(suite, query, viewport, beforeLoad = null) {
+  const context = await suite.browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport(viewport);
+  page.on('pageerror', (e) => console.error('page error:', e.message));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(suite.server.address + query, { waitUntil: 'load' });
+  await page.evaluate(() => window.witchroom.ready);
+  return { page, close: () => context.close() };
+}
+
 // A page of the game at ADDRESS + QUERY, with the title on the canvas.
 export async function openGame(browser, address, query = '', viewport = phone) {
   const page = await browser.newPage();

@@ -7,7 +7,7 @@ import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { dump, objectNamed, run, siteAndBrowser, sourceDir, until } from './support.mjs';
+import { dump, freshPage, objectNamed, run, siteAndBrowser, sourceDir, until } from './support.mjs';
 
 const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 const shots = process.env.WR_SHOTS || path.join(sourceDir, 'build/web/screenshots');
@@ -17,16 +17,7 @@ const suite = siteAndBrowser();
 before(() => mkdirSync(shots, { recursive: true }));
 
 // A page of the game in a fresh context (storage of its own), at VIEWPORT.
-async function open(query, viewport = phone, beforeLoad = null) {
-  const context = await suite.browser.createBrowserContext();
-  const page = await context.newPage();
-  await page.setViewport(viewport);
-  page.on('pageerror', (e) => console.error('page error:', e.message));
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(suite.server.address + query, { waitUntil: 'load' });
-  await page.evaluate(() => window.witchroom.ready);
-  return { page, close: () => context.close() };
-}
+const open = (query, viewport = phone, beforeLoad = null) => freshPage(suite, query, viewport, beforeLoad);
 
 // Waits until the game has run N more frames of its own: what a touch caused has happened.
 async function framesPass(page, n = 6) {
