@@ -83,6 +83,8 @@
     version: build.version,
     // The longest frame of the game's own work since the last call, in ms (for ./bench).
     longestFrame: () => (window.Module && Module._wr_longest_frame_ms ? Module._wr_longest_frame_ms() : 0),
+    // The longest a frame waited for the drawing helpers since the last call, in ms (for ./bench).
+    longestHold: () => (window.Module && Module._wr_longest_hold_ms ? Module._wr_longest_hold_ms() : 0),
     // Whether the game has pictures left to draw ahead or to keep in IndexedDB (for the tests).
     picturesWaiting: () => !!(window.Module && Module._wr_pictures_waiting && Module._wr_pictures_waiting()),
     // How many pictures the drawing helpers have drawn (for the tests).
@@ -836,13 +838,20 @@
     // A worker that finishes goes on with a picture waiting for it, without waiting for the
     // game's next frame to be handed one.
     room: () => (helpers.state === 'none' ? -1 : helpers.free.length + Math.max(0, helpers.count - helpers.queue.length)),
-    ask(job, text, w, h) {
+    // NOW: a frame waits for it; it goes first, however many wait.
+    ask(job, text, w, h, now) {
+      if (helpers.state === 'none') return false;
       const worker = helpers.free.pop();
-      if (!worker && helpers.queue.length >= helpers.count) return false;
+      if (!worker && !now && helpers.queue.length >= helpers.count) return false;
       helpers.jobs.set(job, { worker, drawn: null });
       if (worker) worker.postMessage({ job, text, w, h }, [text.buffer]);
+      else if (now) helpers.queue.unshift({ job, text, w, h });
       else helpers.queue.push({ job, text, w, h });
       return true;
+    },
+    hurry(job) {
+      const at = helpers.queue.findIndex((waiting) => waiting.job === job);
+      if (at > 0) helpers.queue.unshift(...helpers.queue.splice(at, 1));
     },
     finished: (job) => { const held = helpers.jobs.get(job); return held ? held.drawn : null; },
     take(job) {

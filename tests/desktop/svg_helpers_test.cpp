@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -35,9 +36,9 @@ public:
         int w = 0, h = 0;
         bool released = false;
     };
-    int room() const override { return rooms < 0 ? -1 : rooms - static_cast<int>(asked.size()); }
-    bool ask(int job, const std::string& text, int w, int h) override {
-        if (room() <= 0 || text.find("<svg") == std::string::npos) return false;
+    int room() const override { return rooms < 0 ? -1 : std::max(0, rooms - static_cast<int>(asked.size())); }
+    bool ask(int job, const std::string& text, int w, int h, bool now) override {
+        if (rooms < 0 || (!now && room() <= 0) || text.find("<svg") == std::string::npos) return false;
         asked[job] = Asked{w, h};
         order.push_back(w);
         return true;
@@ -56,6 +57,7 @@ public:
         asked.erase(job);
         ++taken;
     }
+    void hurry(int) override { ++hurried; }
     void drop(int job) override {
         asked.erase(job);
         ++dropped;
@@ -67,7 +69,7 @@ public:
     int rooms = 2;
     std::map<int, Asked> asked;  // in flight
     std::vector<int> order;      // the widths asked for, in order
-    int taken = 0, dropped = 0;
+    int taken = 0, dropped = 0, hurried = 0;
 };
 
 class SvgHelpersTest : public ::testing::Test {
@@ -181,6 +183,22 @@ TEST_F(SvgHelpersTest, AHeldFirstFrameIsShownOnceEveryPictureInItIsBack) {
     EXPECT_TRUE(host_->framePresented());
     host_->holdFramesUntilWhole(false);
     EXPECT_EQ(shoot(), (Rgba{kHelperGrey, kHelperGrey, kHelperGrey, 255}));
+}
+
+TEST_F(SvgHelpersTest, AHeldFrameGoesBeforeWhatTheHelpersHaveWaitingRoomOrNot) {
+    frame();
+    ASSERT_EQ(helpers_->asked.size(), 2u);
+    ASSERT_EQ(helpers_->room(), 0);
+    host_->holdFramesUntilWhole(true);
+    for (int i = 0; i < 3; ++i) square(i).rect().position = Vec3{0, 0, 0};
+    frame();
+    EXPECT_FALSE(host_->framePresented());
+    EXPECT_GE(helpers_->hurried, 1) << "one asked ahead is now wanted";
+    EXPECT_GE(helpers_->asked.size(), 3u) << "one asked although the helpers were full";
+    EXPECT_EQ(helpers_->dropped, 0);
+    helpers_->releaseAll();
+    frame();
+    EXPECT_TRUE(host_->framePresented());
 }
 
 TEST_F(SvgHelpersTest, WithoutHelpersEveryPictureIsDrawnHereAndNoFrameIsHeld) {

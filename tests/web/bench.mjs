@@ -134,8 +134,8 @@ try {
       throw new Error('bench: a turn or a close-up did not finish');
     };
     const slide = (state) => state.components.find((c) => c.type === 'ChangeAction').fields;
-    await page.evaluate(() => window.witchroom.longestFrame());
-    let longest = 0;
+    await page.evaluate(() => { window.witchroom.longestFrame(); window.witchroom.longestHold(); });
+    let longest = 0, held = 0;
     const steps = [];
     for (const step of ['objBtnR', 'closeup', 'objBtnR', 'closeup', 'objBtnR', 'closeup', 'objBtnR', 'closeup', 'objBtnL', 'closeup']) {
       let state = await dump(page);
@@ -154,9 +154,11 @@ try {
       const frame = await page.evaluate(() => window.witchroom.longestFrame());
       steps.push(frame);
       longest = Math.max(longest, frame);
+      held = Math.max(held, await page.evaluate(() => window.witchroom.longestHold()));
     }
-    if (process.env.WR_BENCH_VERBOSE) console.error('eager', rate, steps.map((f) => f.toFixed(1)).join(' '));
+    if (process.env.WR_BENCH_VERBOSE) console.error('eager', rate, steps.map((f) => f.toFixed(1)).join(' '), 'held', held.toFixed(1));
     await context.close();
+    list(rate === 1 ? 'eager_held' : 'eager_4x_held').push(held);
     return longest;
   }
   const eagerRuns = Math.max(3, Math.ceil(runs / 3));
@@ -193,6 +195,7 @@ try {
     `second_ms=${m('second')} second_4x_ms=${m('second_4x')} ` +
     `slide_frame_ms=${Math.max(...slides.slice(4)).toFixed(2)} first_slide_frame_ms=${Math.max(...slides.slice(0, 4)).toFixed(2)} ` +
     `first_turns_frame_ms=${median(figures.eager).toFixed(2)} first_turns_4x_frame_ms=${median(figures.eager_4x).toFixed(2)} ` +
+    `first_turns_held_ms=${median(figures.eager_held).toFixed(1)} first_turns_4x_held_ms=${median(figures.eager_4x_held).toFixed(1)} ` +
     `peak_mib=${(peak / 1048576).toFixed(1)}`);
 } finally {
   await browser.close();

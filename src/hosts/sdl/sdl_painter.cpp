@@ -98,19 +98,6 @@ public:
         viewsAhead_.clear();
         if (Scene* scene = engine.scene()) {
             for (const Component* component : scene->components()) component->viewsAhead(viewsAhead_);
-            // A scene's first paint draws all that is in view here, at once: where helpers
-            // draw the pictures ahead, they are handed what a tap would bring in first, to
-            // draw it meanwhile.
-            if (scene != paintedScene_ && !waitsForHelpers_ && resources_.sprites.helpersHaveRoom()) {
-                dry_ = true;
-                paintObject(scene->root(), *scene, screen);
-                dry_ = false;
-                orderAhead();
-                askAhead();
-                clearAhead();
-                inView_.clear();
-            }
-            paintedScene_ = scene;
             paintObject(scene->root(), *scene, screen);
         }
         paintObject(engine.persistentScene().root(), engine.persistentScene(), screen);
@@ -122,7 +109,6 @@ public:
 
     void forgetSprites() {
         clearAhead();
-        paintedScene_ = nullptr;
         hiddenKept_.clear();
         sprites_.clear();
     }
@@ -130,7 +116,6 @@ public:
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures() {
         clearAhead();
-        paintedScene_ = nullptr;
         sprites_.clear();
         texts_.clear();
     }
@@ -144,19 +129,6 @@ private:
         const auto later = [](const auto& a, const auto& b) { return a.rank > b.rank; };
         std::stable_sort(aheadFirst_.begin(), aheadFirst_.end(), later);
         std::stable_sort(hiddenFirst_.begin(), hiddenFirst_.end(), later);
-    }
-
-    // Hands the helpers what a tap would bring in, in that order, while they have room.
-    void askAhead() {
-        SdlSpriteRaster& raster = resources_.sprites;
-        // Not what the frame shows as well: it is drawn here now.
-        for (auto it = aheadFirst_.rbegin(); it != aheadFirst_.rend(); ++it)
-            if (!inView_.count(it->key)) raster.askAhead(*it->sprite, std::get<1>(it->key), std::get<2>(it->key));
-        for (auto it = hiddenFirst_.rbegin(); it != hiddenFirst_.rend(); ++it)
-            if (SdlSpriteRaster::Sprite* sprite = raster.sprite(it->name, false)) {
-                const SpriteKey key = hiddenSpriteKey(*it, *sprite);
-                if (!inView_.count(key)) raster.askAhead(*sprite, std::get<1>(key), std::get<2>(key));
-            }
     }
 
     void clearAhead() {
@@ -216,9 +188,9 @@ private:
             } else {
                 // A picture out of sight is only queued to be drawn ahead of need; no text is laid
                 // out where it cannot be seen. Children may still show.
-                if (!dry_) SDL_RenderSetClipRect(renderer_, &clip);
+                SDL_RenderSetClipRect(renderer_, &clip);
                 if (object->image()) paintImage(*object->image(), box, clip, rank);
-                if (object->text() && !dry_ && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
+                if (object->text() && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
             }
             SDL_Rect inner = clip;
             if (object->clipsChildren()) {
@@ -239,7 +211,6 @@ private:
         const Uint8 r = channel(image.tint.r), g = channel(image.tint.g), b = channel(image.tint.b),
                     a = channel(image.tint.a);
         if (image.sprite.empty()) {
-            if (dry_) return;
             // An opaque fill covers what is under it: no blending (in software, a full-screen
             // blend is a good part of a frame).
             SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -266,10 +237,6 @@ private:
             else aheadFirst_.push_back(Ahead{key, sprite, rank});
             return;
         }
-        if (dry_) {
-            inView_.insert(key);
-            return;
-        }
         if (found == sprites_.end() && !stand && waitsForHelpers_ && !helperPicture(key, *sprite)) {
             whole_ = false;  // a helper is drawing it
             return;
@@ -285,14 +252,14 @@ private:
     }
 
     // For a frame that waits for the helpers: KEY's picture made a texture from what a
-    // helper drew, or handed to one that has room; false while one is drawing it. Without
-    // a helper to take it, the frame draws it itself.
+    // helper drew, or handed to them before all else; false while one is drawing it.
+    // Where no helper takes it, the frame draws it itself.
     bool helperPicture(const SpriteKey& key, SdlSpriteRaster::Sprite& sprite) {
         SdlSpriteRaster& raster = resources_.sprites;
         const auto& [name, w, h] = key;
         if (!sprite.svg || !raster.drawsAside()) return true;
         bool done = false;
-        SdlSurfacePtr picture = raster.rasteriseAhead(sprite, w, h, {}, done);
+        SdlSurfacePtr picture = raster.rasteriseForFrame(sprite, w, h, done);
         if (done) makeTexture(sprites_[key], name, std::move(picture));
         return done || !raster.underway(&sprite, w, h);
     }
@@ -538,11 +505,8 @@ private:
     std::vector<Pending> pending_;
     long frame_ = 0;
     bool drawsAhead_ = false;  // prepareAhead is called: a window's painter
-    bool dry_ = false;         // the tree walked only to see what lies out of sight
-    std::set<SpriteKey> inView_;  // what that walk found in view
     bool waitsForHelpers_ = false;
     bool whole_ = true;  // the last paint drew every picture in view
-    const Scene* paintedScene_ = nullptr;
 };
 
 SdlPainter::Impl::SpriteKey SdlPainter::Impl::hiddenSpriteKey(const Hidden& hidden, const SdlSpriteRaster::Sprite& sprite) {

@@ -309,38 +309,37 @@ std::vector<SdlSpriteRaster::Job>::iterator SdlSpriteRaster::job(const Sprite* s
                         [&](const Job& j) { return j.sprite == sprite && j.w == w && j.h == h; });
 }
 
-SdlSurfacePtr SdlSpriteRaster::askHelpers(Sprite& sprite, int w, int h, bool& done) {
+SdlSurfacePtr SdlSpriteRaster::rasteriseForFrame(Sprite& sprite, int w, int h, bool& done) {
+    return askHelpers(sprite, w, h, done, true);
+}
+
+SdlSurfacePtr SdlSpriteRaster::askHelpers(Sprite& sprite, int w, int h, bool& done, bool now) {
     done = false;
     if (auto asked = job(&sprite, w, h); asked != jobs_.end()) {
         int pw = 0, ph = 0;
-        if (!helpers_->finished(asked->id, pw, ph)) return {};
+        if (!helpers_->finished(asked->id, pw, ph)) {
+            if (now) helpers_->hurry(asked->id);
+            return {};
+        }
         const Job finished = *asked;
         jobs_.erase(asked);
         done = true;
         return takeFromHelper(finished, pw, ph);
     }
-    if (!helpersHaveRoom()) return {};
+    if (!now && !helpersHaveRoom()) return {};
     SdlSurfacePtr out;
     std::optional<Source> src;
     if (!source(sprite, w, h, out, src) || !src) {
         done = true;
         return out;
     }
-    handOver(sprite, w, h, *src);
+    handOver(sprite, w, h, *src, now);
     return {};
 }
 
-void SdlSpriteRaster::handOver(Sprite& sprite, int w, int h, const Source& src) {
+void SdlSpriteRaster::handOver(Sprite& sprite, int w, int h, const Source& src, bool now) {
     const int id = nextJob_++;
-    if (helpers_->ask(id, src.text, src.askW, src.askH)) jobs_.push_back(Job{id, &sprite, w, h, src.key});
-}
-
-void SdlSpriteRaster::askAhead(Sprite& sprite, int w, int h) {
-    if (!sprite.svg || !drawsAside() || !helpersHaveRoom() || job(&sprite, w, h) != jobs_.end() || keeps(sprite, w, h))
-        return;
-    SdlSurfacePtr out;
-    std::optional<Source> src;
-    if (source(sprite, w, h, out, src) && src) handOver(sprite, w, h, *src);
+    if (helpers_->ask(id, src.text, src.askW, src.askH, now)) jobs_.push_back(Job{id, &sprite, w, h, src.key});
 }
 
 SdlSurfacePtr SdlSpriteRaster::takeFromHelper(const Job& done, int pw, int ph) {

@@ -44,8 +44,10 @@ public:
     virtual int room() const = 0;
     // Hands TEXT (an SVG) over to be drawn as SDL_image draws one asked for W x H (96 DPI,
     // the largest scale that fits, the size rounded up), as job JOB; false when no helper
-    // takes it.
-    virtual bool ask(int job, const std::string& text, int w, int h) = 0;
+    // takes it. NOW: a frame waits for it; it goes before every other waiting, room or not.
+    virtual bool ask(int job, const std::string& text, int w, int h, bool now) = 0;
+    // JOB, asked earlier, is wanted now: it goes before the others still waiting.
+    virtual void hurry(int job) = 0;
     // Whether JOB is finished, with its picture's size in W x H (0 x 0: it could not be drawn).
     virtual bool finished(int job, int& w, int& h) = 0;
     // A finished JOB's pixels (R, G, B, A) into PIXELS, W x H x 4 bytes; the job ends.
@@ -95,9 +97,9 @@ public:
     // rasteriseAhead hands an SVG over and has it done in a later call. A picture wanted at
     // once is still drawn here (what a helper was drawing of it is dropped).
     void useHelpers(std::unique_ptr<SvgHelpers> helpers) { helpers_ = std::move(helpers); }
-    // Hands SPRITE at W x H to a helper that has room, unless one has it already or the
-    // raster cache holds it: for a frame about to draw others here, meanwhile.
-    void askAhead(Sprite& sprite, int w, int h);
+    // SPRITE at W x H for a frame that waits for it: from the cache or a helper, DONE once
+    // it is here; else handed to the helpers before anything else they have to draw.
+    SdlSurfacePtr rasteriseForFrame(Sprite& sprite, int w, int h, bool& done);
     // Whether pictures drawn ahead go to the helpers, and whether they would take one more.
     bool drawsAside() const { return helpers_ && helpers_->room() >= 0; }
     bool helpersHaveRoom() const { return helpers_ && helpers_->room() > 0; }
@@ -133,10 +135,10 @@ private:
     // SPRITE at W x H from the cache into OUT, or what drawing it takes into SOURCE; false
     // when it cannot be drawn.
     bool source(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::optional<Source>& source);
-    // rasteriseAhead by the helpers.
-    SdlSurfacePtr askHelpers(Sprite& sprite, int w, int h, bool& done);
+    // rasteriseAhead by the helpers; NOW: a frame waits for it.
+    SdlSurfacePtr askHelpers(Sprite& sprite, int w, int h, bool& done, bool now = false);
     std::vector<Job>::iterator job(const Sprite* sprite, int w, int h);
-    void handOver(Sprite& sprite, int w, int h, const Source& source);
+    void handOver(Sprite& sprite, int w, int h, const Source& source, bool now = false);
     // A finished JOB's picture (PW x PH as drawn), fitted and kept as draw does.
     SdlSurfacePtr takeFromHelper(const Job& done, int pw, int ph);
     // A picture drawn whole for KEY at W x H: fitted to that size, put into the cache.

@@ -106,7 +106,9 @@ namespace wr {
 namespace {
 
 constexpr double kSpareTimeEnds = 0.008;  // spare work stops this far into a 60 Hz frame
-constexpr double kLongestHold = 3.0;      // the first frame waits at most this long for the helpers (s)
+// How long a frame waits for the helpers at most (s): the first, and every later one.
+constexpr double kLongestFirstHold = 3.0;
+constexpr double kLongestHold = 0.5;
 constexpr const char* kAssets = kPageAssets;
 
 std::string dateStamp() { return utcText("%Y%m%d-%H%M%S"); }
@@ -132,10 +134,9 @@ public:
         if (!host_) return false;
         if (options_.rasterCache) host_->useRasterStorage(std::make_unique<PageRasterStorage>());
         host_->useSvgHelpers(std::make_unique<PageSvgHelpers>());
-        // The first frame's pictures are drawn by the helpers and the page side by side,
-        // and the frame shown once they all are.
+        // A frame's pictures are drawn by the helpers and the page side by side, and the
+        // frame shown once they all are.
         host_->holdFramesUntilWhole(true);
-        heldSince_ = wr_js_now();
         // The first scene fits its bars as it is built: the insets must be known before.
         wr_js_safe_insets(insets_.data());
         setup.lent.log = &log_;
@@ -159,13 +160,7 @@ public:
         watchForFailure();
         reportScene();
         // The first scene's first frame is on the canvas (the title's, unless ?scene= says otherwise).
-        if (!announced_ && host_->framePresented()) {
-            announced_ = true;
-            host_->holdFramesUntilWhole(false);
-            wr_js_ready();
-        } else if (!announced_ && wr_js_now() - heldSince_ > kLongestHold) {
-            host_->holdFramesUntilWhole(false);  // helpers that do not answer: the next frame draws the rest
-        }
+        watchHeldFrames();
         // What is left of the frame goes to the pictures out of sight and the raster cache,
         // as the desktop's wait for the next frame does.
         host_->useSpareTime([started] { return wr_js_now() - started < kSpareTimeEnds; });
@@ -174,12 +169,32 @@ public:
         longestFrame_ = std::max(longestFrame_, wr_js_now() - started);
     }
 
+    // A frame held for the pictures the helpers draw is held only so long: then the next
+    // draws what is still missing itself. The first frame's time is announced to the page.
+    void watchHeldFrames() {
+        const double now = wr_js_now();
+        if (host_->framePresented()) {
+            if (heldSince_ > 0) longestHold_ = std::max(longestHold_, now - heldSince_);
+            heldSince_ = 0;
+            host_->holdFramesUntilWhole(true);
+            if (!announced_) {
+                announced_ = true;
+                wr_js_ready();
+            }
+            return;
+        }
+        if (heldSince_ == 0) heldSince_ = now;
+        if (now - heldSince_ > (announced_ ? kLongestHold : kLongestFirstHold)) host_->holdFramesUntilWhole(false);
+    }
+
     // Whether pictures wait to be drawn ahead or kept (for the tests: a visit has kept
     // all it will once none do).
     bool picturesWaiting() const { return host_->hasSpareWork(); }
 
     // The longest animation frame's work since the last call, in milliseconds.
     double takeLongestFrame() { return std::exchange(longestFrame_, 0.0) * 1000.0; }
+    // The longest a frame was held for the helpers since the last call, in milliseconds.
+    double takeLongestHold() { return std::exchange(longestHold_, 0.0) * 1000.0; }
 
     void setBackground(bool background) {
         if (background == background_) return;
@@ -309,7 +324,8 @@ private:
     double longestFrame_ = 0;
     bool background_ = false;
     bool announced_ = false;
-    double heldSince_ = 0;  // when the first frame began to wait for its pictures
+    double heldSince_ = 0;  // when the frame on screen began to wait for its pictures (0: it is not)
+    double longestHold_ = 0;
     bool failed_ = false;
 };
 
@@ -350,6 +366,7 @@ EMSCRIPTEN_KEEPALIVE const char* wr_run(const char* line) {
 }
 
 EMSCRIPTEN_KEEPALIVE double wr_longest_frame_ms() { return wr::gApp ? wr::gApp->takeLongestFrame() : 0.0; }
+EMSCRIPTEN_KEEPALIVE double wr_longest_hold_ms() { return wr::gApp ? wr::gApp->takeLongestHold() : 0.0; }
 
 EMSCRIPTEN_KEEPALIVE int wr_pictures_waiting() { return wr::gApp && wr::gApp->picturesWaiting() ? 1 : 0; }
 

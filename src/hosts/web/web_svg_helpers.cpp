@@ -8,8 +8,11 @@
 EM_JS(int, wr_js_helpers_room, (), {
     return Module.wrHelpers ? Module.wrHelpers.room() : -1;
 });
-EM_JS(int, wr_js_helpers_ask, (int job, const char* text, int length, int w, int h), {
-    return Module.wrHelpers && Module.wrHelpers.ask(job, HEAPU8.slice(text, text + length), w, h) ? 1 : 0;
+EM_JS(int, wr_js_helpers_ask, (int job, const char* text, int length, int w, int h, int now), {
+    return Module.wrHelpers && Module.wrHelpers.ask(job, HEAPU8.slice(text, text + length), w, h, !!now) ? 1 : 0;
+});
+EM_JS(void, wr_js_helpers_hurry, (int job), {
+    if (Module.wrHelpers) Module.wrHelpers.hurry(job);
 });
 EM_JS(int, wr_js_helpers_finished, (int job, int* size), {
     const drawn = Module.wrHelpers && Module.wrHelpers.finished(job);
@@ -31,9 +34,11 @@ namespace wr {
 
 int PageSvgHelpers::room() const { return wr_js_helpers_room(); }
 
-bool PageSvgHelpers::ask(int job, const std::string& text, int w, int h) {
-    return wr_js_helpers_ask(job, text.data(), static_cast<int>(text.size()), w, h) != 0;
+bool PageSvgHelpers::ask(int job, const std::string& text, int w, int h, bool now) {
+    return wr_js_helpers_ask(job, text.data(), static_cast<int>(text.size()), w, h, now ? 1 : 0) != 0;
 }
+
+void PageSvgHelpers::hurry(int job) { wr_js_helpers_hurry(job); }
 
 bool PageSvgHelpers::finished(int job, int& w, int& h) {
     int size[2] = {0, 0};

@@ -11,7 +11,8 @@ namespace wr {
 class PageSvgHelpers : public SvgHelpers {
 public:
     int room() const override;
-    bool ask(int job, const std::string& text, int w, int h) override;
+    bool ask(int job, const std::string& text, int w, int h, bool now) override;
+    void hurry(int job) override;
     bool finished(int job, int& w, int& h) override;
     void take(int job, unsigned char* pixels) override;
     void drop(int job) override;
