@@ -37,6 +37,11 @@ struct WRsvgSteps {
 	int w, h, stride;
 	int pass;              /* after the shapes: 1 unpremultiply, 2 defringe, 3 done */
 	int passY;
+	/* A band of the picture (wrSvgDrawRows): dst holds rows top on; the shapes fill rows
+	 * fillFrom to fillTo (not included) and only walk their edges through those above;
+	 * the first pass takes rows fillFrom to fillTo and the second rows from to to. The
+	 * whole picture: all of them 0 and h. */
+	int top, fillFrom, fillTo, from, to;
 };
 
 WRsvgSteps* wrSvgStepsBegin(NSVGimage* image, float scale, unsigned char* dst, int w, int h, int stride)
@@ -54,6 +59,7 @@ WRsvgSteps* wrSvgStepsBegin(NSVGimage* image, float scale, unsigned char* dst, i
 	s->w = w;
 	s->h = h;
 	s->stride = stride;
+	s->fillTo = s->to = h;
 	return s;
 }
 
@@ -111,17 +117,21 @@ static int wr__rows(WRsvgSteps* s, int* rowsLeft)
 	int e = s->e, y = s->y, rows = *rowsLeft, done = 0;
 	int maxWeight = (255 / NSVG__SUBSAMPLES);
 	int xmin, xmax, sub;
-	for (; y < r->height && rows > 0; y++, rows--) {
+	for (; y < s->fillTo && rows > 0; y++, rows--) {
+		int fills;
 		if (active == NULL) {
 			/* Nothing drawn in this row, nor in those above the next edge: none of them
 			 * changes a pixel or the rasteriser's state. */
 			int first;
 			if (e >= r->nedges) { done = 1; break; }
 			first = (int)((r->edges[e].y0 - 4.5f) / NSVG__SUBSAMPLES) - 1;
-			if (first >= r->height) { done = 1; break; }
+			if (first >= s->fillTo) { done = 1; break; }
 			if (first > y) y = first;
 		}
-		memset(r->scanline, 0, r->width);
+		/* Above a band, the edges are walked as the whole picture walks them, and nothing
+		 * is filled. */
+		fills = y >= s->fillFrom;
+		if (fills) memset(r->scanline, 0, r->width);
 		xmin = r->width;
 		xmax = 0;
 		for (sub = 0; sub < NSVG__SUBSAMPLES; ++sub) {
@@ -172,19 +182,19 @@ static int wr__rows(WRsvgSteps* s, int* rowsLeft)
 				}
 				e++;
 			}
-			if (active != NULL)
+			if (active != NULL && fills)
 				nsvg__fillActiveEdges(r->scanline, r->width, active, maxWeight, &xmin, &xmax, s->fillRule);
 		}
 		if (xmin < 0) xmin = 0;
 		if (xmax > r->width-1) xmax = r->width-1;
-		if (xmin <= xmax)
-			nsvg__scanlineSolid(&r->bitmap[y * r->stride] + xmin*4, xmax-xmin+1, &r->scanline[xmin], xmin, y, 0.0f, 0.0f, s->scale, &s->cache);
+		if (fills && xmin <= xmax)
+			nsvg__scanlineSolid(&r->bitmap[(y - s->top) * r->stride] + xmin*4, xmax-xmin+1, &r->scanline[xmin], xmin, y, 0.0f, 0.0f, s->scale, &s->cache);
 	}
 	s->active = active;
 	s->e = e;
 	s->y = y;
 	*rowsLeft = rows;
-	return done || y >= r->height;
+	return done || y >= s->fillTo;
 }
 
 /* nsvg__unpremultiplyAlpha's two passes, a band of rows at a time: each pixel's first pass
@@ -194,7 +204,7 @@ static void wr__unpremultiplyRows(WRsvgSteps* s, int y0, int y1)
 {
 	int x, y, w = s->w;
 	for (y = y0; y < y1; y++) {
-		unsigned char *row = &s->dst[y*s->stride];
+		unsigned char *row = &s->dst[(y - s->top)*s->stride];
 		for (x = 0; x < w; x++) {
 			int r = row[0], g = row[1], b = row[2], a = row[3];
 			if (a != 0) {
@@ -211,7 +221,7 @@ static void wr__defringeRows(WRsvgSteps* s, int y0, int y1)
 {
 	int x, y, w = s->w, h = s->h, stride = s->stride;
 	for (y = y0; y < y1; y++) {
-		unsigned char *row = &s->dst[y*stride];
+		unsigned char *row = &s->dst[(y - s->top)*stride];
 		for (x = 0; x < w; x++) {
 			int r = 0, g = 0, b = 0, a = row[3], n = 0;
 			if (a == 0) {
@@ -255,15 +265,16 @@ int wrSvgStepsRun(WRsvgSteps* s, int rows)
 	NSVGrasterizer* r = s->r;
 	while (rows > 0 && s->pass < 3) {
 		if (s->pass > 0) {
-			int band = rows < s->h - s->passY ? rows : s->h - s->passY;
+			int end = s->pass == 1 ? s->fillTo : s->to;
+			int band = rows < end - s->passY ? rows : end - s->passY;
 			if (s->pass == 1) wr__unpremultiplyRows(s, s->passY, s->passY + band);
 			else wr__defringeRows(s, s->passY, s->passY + band);
 			s->passY += band;
 			rows -= band;
-			if (s->passY >= s->h) { s->pass++; s->passY = 0; }
+			if (s->passY >= end) { s->pass++; s->passY = s->from; }
 			continue;
 		}
-		if (s->shape == NULL) { s->pass = 1; continue; }
+		if (s->shape == NULL) { s->pass = 1; s->passY = s->fillFrom; continue; }
 		r->bitmap = s->dst;
 		r->width = s->w;
 		r->height = s->h;
@@ -281,4 +292,27 @@ int wrSvgStepsRun(WRsvgSteps* s, int rows)
 	}
 	r->bitmap = NULL;
 	return s->pass >= 3;
+}
+
+int wrSvgDrawRows(NSVGimage* image, float scale, unsigned char* dst, int w, int h, int stride, int y0, int y1)
+{
+	/* The second pass reads a row beyond the band each side: those are drawn too. */
+	int top = y0 > 0 ? y0 - 1 : 0, bottom = y1 < h ? y1 + 1 : h, y;
+	unsigned char* work;
+	WRsvgSteps* s;
+	if (y0 < 0 || y1 > h || y0 >= y1) return 0;
+	work = (unsigned char*)calloc((size_t)(bottom - top) * (size_t)stride, 1);
+	if (work == NULL) return 0;
+	s = wrSvgStepsBegin(image, scale, work, w, h, stride);
+	if (s == NULL) { free(work); return 0; }
+	s->top = s->fillFrom = top;
+	s->fillTo = bottom;
+	s->from = y0;
+	s->to = y1;
+	while (!wrSvgStepsRun(s, 1 << 30)) {}
+	for (y = y0; y < y1; y++)
+		memcpy(dst + (size_t)(y - y0) * (size_t)stride, work + (size_t)(y - top) * (size_t)stride, (size_t)w * 4);
+	wrSvgStepsEnd(s);
+	free(work);
+	return 1;
 }

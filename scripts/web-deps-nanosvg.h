@@ -19,6 +19,11 @@ WRsvgSteps* wrSvgStepsBegin(NSVGimage* image, float scale, unsigned char* dst, i
  * nsvgRasterize draws it. */
 int wrSvgStepsRun(WRsvgSteps* steps, int rows);
 void wrSvgStepsEnd(WRsvgSteps* steps);
+/* Rows Y0 to Y1 (not included) of IMAGE drawn at SCALE into DST ((Y1 - Y0) rows of STRIDE
+ * bytes), exactly as those rows of the whole picture, W x H, are drawn: each shape walks its
+ * edges through the rows above without filling them. False when out of memory or when the
+ * rows are not the picture's. */
+int wrSvgDrawRows(NSVGimage* image, float scale, unsigned char* dst, int w, int h, int stride, int y0, int y1);
 
 #ifdef __cplusplus
 }

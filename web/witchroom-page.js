@@ -714,10 +714,14 @@
   const helpers = {
     state: 'starting',  // 'running' once the first is up; 'none' when none can be
     free: [],           // the workers waiting for a picture
-    queue: [],          // pictures asked for while every worker was busy: one a worker at most
-    jobs: new Map(),    // job -> { worker (once given one), drawn: { w, h, pixels } once answered }
+    queue: [],          // the pieces asked for while every worker was busy: one a worker at most
+    // job -> { workers: those drawing its pieces, bands: how many, parts: those back,
+    //          drawn: { w, h, pixels } once whole }
+    jobs: new Map(),
     count: 0,
   };
+  // A picture a frame waits for at least this tall is shared out, a band of rows to each.
+  const bandsFrom = 512;
   // The worker's own script, made from this function's text: it compiles nothing itself
   // (the page hands it the module) and gives the module what little it imports.
   function helperWorker() {
@@ -740,14 +744,15 @@
         }, (e) => self.postMessage({ failed: String(e) }));
         return;
       }
-      const answer = { job: asked.job, ...draw(asked.text, asked.w, asked.h) };
+      const answer = { job: asked.job, ...draw(asked.text, asked.w, asked.h, asked.band || 0, asked.bands || 1) };
       self.postMessage(answer, answer.pixels ? [answer.pixels.buffer] : []);
     };
-    // TEXT (an SVG's bytes) drawn for W x H: { w, h, pixels }, 0 x 0 when it cannot be.
-    function draw(bytes, width, height) {
+    // TEXT (an SVG's bytes) drawn for W x H, band BAND of BANDS: { w, h, y0, y1, pixels }
+    // (the whole picture's size, the band's rows), 0 x 0 when it cannot be.
+    function draw(bytes, width, height, band, bands) {
       const began = performance.now();
       try {
-        return drawNow(bytes, width, height);
+        return drawNow(bytes, width, height, band, bands);
       } finally {
         // ?slowhelpers=N: as a phone's cores N times slower would (for the benchmarks,
         // whose throttling of the CPU reaches the page but not its workers).
@@ -755,36 +760,54 @@
         while (performance.now() < until) { /* a slower core */ }
       }
     }
-    function drawNow(bytes, width, height) {
+    function drawNow(bytes, width, height, band, bands) {
       const text = module.malloc(bytes.length + 1);
       if (!text) return { w: 0, h: 0, pixels: null };
       new Uint8Array(module.memory.buffer).set(bytes, text);
       new Uint8Array(module.memory.buffer)[text + bytes.length] = 0;
-      const drawn = module.wr_draw_svg(text, width, height);
+      const drawn = module.wr_draw_svg(text, width, height, band, bands);
       module.free(text);
       if (!drawn) return { w: 0, h: 0, pixels: null };
-      const [w, h, at] = new Int32Array(module.memory.buffer, drawn, 3);
-      const pixels = new Uint8Array(module.memory.buffer, at, w * h * 4).slice();
+      const [w, h, at, y0, y1] = new Int32Array(module.memory.buffer, drawn, 5);
+      const pixels = new Uint8Array(module.memory.buffer, at, w * (y1 - y0) * 4).slice();
       module.wr_draw_svg_free(drawn);
-      return { w, h, pixels };
+      return { w, h, y0, y1, pixels };
     }
   }
 
-  // The next picture waiting, if any, to WORKER; else it waits for one.
+  const failed = { w: 0, h: 0, pixels: null };
+
+  // A piece of HELD back: once every band is, the picture is put together.
+  function pieceBack(held, answer) {
+    if (held.drawn) return;
+    if (!answer.pixels) { held.drawn = failed; return; }
+    held.parts.push(answer);
+    if (held.parts.length < held.bands) return;
+    if (held.bands === 1) { held.drawn = answer; return; }
+    const { w, h } = answer;
+    const pixels = new Uint8Array(w * h * 4);
+    for (const part of held.parts) {
+      if (part.w !== w || part.h !== h) { held.drawn = failed; return; }
+      pixels.set(part.pixels, part.y0 * w * 4);
+    }
+    held.drawn = { w, h, pixels };
+  }
+
+  // The next piece waiting, if any, to WORKER; else it waits for one.
   function giveWork(worker) {
     const next = helpers.queue.shift();
     if (!next) { helpers.free.push(worker); return; }
-    helpers.jobs.get(next.job).worker = worker;
+    helpers.jobs.get(next.job).workers.add(worker);
     worker.postMessage(next, [next.text.buffer]);
   }
 
   function helperGone(worker) {
     helpers.free = helpers.free.filter((w) => w !== worker);
     for (const [job, held] of helpers.jobs)
-      if (held.worker === worker && !held.drawn) held.drawn = { w: 0, h: 0, pixels: null };
+      if (held.workers.has(worker) && !held.drawn) held.drawn = failed;
     if (--helpers.count === 0) {
       helpers.state = 'none';
-      for (const waiting of helpers.queue) helpers.jobs.get(waiting.job).drawn = { w: 0, h: 0, pixels: null };
+      for (const waiting of helpers.queue) helpers.jobs.get(waiting.job).drawn = failed;
       helpers.queue = [];
     }
     worker.terminate();
@@ -815,7 +838,7 @@
             helperGone(worker);
           } else {
             const held = helpers.jobs.get(answer.job);
-            if (held) held.drawn = answer;
+            if (held) pieceBack(held, answer);
             if (answer.pixels) api.helperPictures++;
             giveWork(worker);
           }
@@ -833,25 +856,39 @@
     });
   }
 
-  // The game's side of them: room, ask, finished, take, drop (web_svg_helpers.cpp).
+  // Where a picture a frame waits for goes in the queue: after the others a frame waits for,
+  // in the order asked, before the rest.
+  function firstNotNow() {
+    const at = helpers.queue.findIndex((waiting) => !waiting.now);
+    return at < 0 ? helpers.queue.length : at;
+  }
+
+  // The game's side of them: room, ask, finished, take, drop, hurry (web_svg_helpers.cpp).
   const helpersForGame = {
     // A worker that finishes goes on with a picture waiting for it, without waiting for the
     // game's next frame to be handed one.
     room: () => (helpers.state === 'none' ? -1 : helpers.free.length + Math.max(0, helpers.count - helpers.queue.length)),
-    // NOW: a frame waits for it; it goes first, however many wait.
+    // NOW: a frame waits for it; it goes first, however many wait, and a tall one is
+    // shared out among the workers, a band of rows each.
     ask(job, text, w, h, now) {
       if (helpers.state === 'none') return false;
-      const worker = helpers.free.pop();
-      if (!worker && !now && helpers.queue.length >= helpers.count) return false;
-      helpers.jobs.set(job, { worker, drawn: null });
-      if (worker) worker.postMessage({ job, text, w, h }, [text.buffer]);
-      else if (now) helpers.queue.unshift({ job, text, w, h });
-      else helpers.queue.push({ job, text, w, h });
+      if (!now && helpers.free.length === 0 && helpers.queue.length >= helpers.count) return false;
+      const bands = now && h >= bandsFrom ? helpers.count : 1;
+      helpers.jobs.set(job, { workers: new Set(), bands, parts: [], drawn: null });
+      const pieces = [];
+      for (let band = 0; band < bands; band++)
+        pieces.push({ job, text: band === bands - 1 ? text : text.slice(), w, h, now, band, bands });
+      const at = now ? firstNotNow() : helpers.queue.length;
+      helpers.queue.splice(at, 0, ...pieces);
+      while (helpers.free.length > 0 && helpers.queue.length > 0) giveWork(helpers.free.pop());
       return true;
     },
     hurry(job) {
       const at = helpers.queue.findIndex((waiting) => waiting.job === job);
-      if (at > 0) helpers.queue.unshift(...helpers.queue.splice(at, 1));
+      if (at < 0 || helpers.queue[at].now) return;
+      const [asked] = helpers.queue.splice(at, 1);
+      asked.now = true;
+      helpers.queue.splice(firstNotNow(), 0, asked);
     },
     finished: (job) => { const held = helpers.jobs.get(job); return held ? held.drawn : null; },
     take(job) {

@@ -14,8 +14,12 @@ const open = (query, beforeLoad = null) => freshPage(suite, query, phone, before
 // The canvas as the player sees it: the wall at the start, then the one beside it, each
 // once every picture has been drawn ahead.
 async function walls(page) {
-  const settled = () => waitFor(async () => !await page.evaluate(() => window.witchroom.picturesWaiting()),
-    'done drawing ahead');
+  // Nothing left to draw, and a frame or two more: one that showed a picture a pixel off for
+  // its own is painted again with it.
+  const settled = async () => {
+    await waitFor(async () => !await page.evaluate(() => window.witchroom.picturesWaiting()), 'done drawing ahead');
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  };
   await settled();
   const first = await page.screenshot();
   const slide = (state) => state.components.find((c) => c.type === 'ChangeAction').fields;

@@ -10,7 +10,7 @@ import { siteDir, sourceDir } from './support.mjs';
 
 const check = path.join(siteDir, '../checks/svg-steps-check.js');
 
-test('every SVG drawn in steps, ahead over many frames and finished in view, is SDL_image\'s picture to the byte', async () => {
+test('every SVG drawn in steps, ahead over many frames, finished in view and in bands of rows, is SDL_image\'s picture to the byte', async () => {
   assert.ok(existsSync(check), `no ${check}: build the web preset`);
   const { stdout } = await promisify(execFile)(process.execPath, [check, path.join(sourceDir, 'assets')],
     { maxBuffer: 1 << 24 }).catch((e) => { assert.fail(`${e.message}\n${e.stdout}`); });

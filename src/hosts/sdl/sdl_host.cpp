@@ -236,7 +236,7 @@ std::vector<HostEvent> SdlHost::poll() {
 
 void SdlHost::present(Engine& engine) {
     if (!s_->windowPainter) return;
-    if (!engine.needsRedraw() && !s_->repaint) return;
+    if (!engine.needsRedraw() && !s_->repaint && !s_->windowPainter->wantsRepaint()) return;
     s_->windowPainter->paint(engine);
     if (!s_->windowPainter->paintedWhole()) {
         s_->repaint = true;  // painted again next frame, with what the helpers have drawn by then

@@ -88,6 +88,7 @@ public:
     void paint(Engine& engine) {
         ++frame_;
         whole_ = true;
+        showsStandIn_ = repaintWanted_ = false;
         clearAhead();
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, kBackground.r, kBackground.g, kBackground.b, kBackground.a);
@@ -241,7 +242,10 @@ private:
             whole_ = false;  // a helper is drawing it
             return;
         }
-        if (stand) ahead_.push_back(Ahead{key, sprite});
+        if (stand) {
+            ahead_.push_back(Ahead{key, sprite});
+            showsStandIn_ = true;
+        }
         Cached& cached = stand ? *stand : found != sprites_.end() ? found->second : sprites_[key];
         if (cached.frame == 0) makeTexture(cached, key, *sprite);
         cached.frame = frame_;
@@ -326,6 +330,7 @@ private:
 public:
     void waitForHelpers(bool wait) { waitsForHelpers_ = wait; }
     bool paintedWhole() const { return whole_; }
+    bool wantsRepaint() const { return repaintWanted_; }
 
     bool hasWorkAhead() const {
         return !aheadFirst_.empty() || !ahead_.empty() || !hiddenFirst_.empty() || !hiddenAhead_.empty();
@@ -391,6 +396,8 @@ private:
                 if (!done && raster.drawsAside() && raster.helpersHaveRoom()) continue;
                 if (!done) return false;
                 makeTexture(sprites_[key], name, std::move(picture));
+                // The frame on screen shows a stand-in: it is painted again with this one.
+                if (showsStandIn_) repaintWanted_ = true;
             }
             queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
         }
@@ -507,6 +514,8 @@ private:
     bool drawsAhead_ = false;  // prepareAhead is called: a window's painter
     bool waitsForHelpers_ = false;
     bool whole_ = true;  // the last paint drew every picture in view
+    bool showsStandIn_ = false;  // the last paint showed a picture a pixel off for one
+    bool repaintWanted_ = false;  // and its own has been drawn since
 };
 
 SdlPainter::Impl::SpriteKey SdlPainter::Impl::hiddenSpriteKey(const Hidden& hidden, const SdlSpriteRaster::Sprite& sprite) {
@@ -539,6 +548,7 @@ void SdlPainter::forgetSprites() { impl_->forgetSprites(); }
 void SdlPainter::prepareAhead(const std::function<bool()>& timeLeft) { impl_->prepareAhead(timeLeft); }
 void SdlPainter::waitForHelpers(bool wait) { impl_->waitForHelpers(wait); }
 bool SdlPainter::paintedWhole() const { return impl_->paintedWhole(); }
+bool SdlPainter::wantsRepaint() const { return impl_->wantsRepaint(); }
 bool SdlPainter::hasWorkAhead() const { return impl_->hasWorkAhead(); }
 
 }  // namespace wr

@@ -82,6 +82,9 @@ public:
     void waitForHelpers(bool wait);
     // Whether the last paint drew every picture in view.
     bool paintedWhole() const;
+    // Whether the last paint showed a picture a pixel off its size in place of one that has
+    // been drawn since: the screen is to be painted again, changed or not.
+    bool wantsRepaint() const;
 
 private:
     struct Impl;

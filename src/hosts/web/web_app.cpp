@@ -147,7 +147,11 @@ public:
         setup.mute = options_.mute;
         setup.language = options_.language;
         session_ = std::make_unique<Session>(registry_, catalog_, *this, std::move(setup));
-        return session_->boot(options_.scene, error);
+        if (!session_->boot(options_.scene, error)) return false;
+        // The first frame is begun at once: its pictures go to the helpers now, not at the
+        // next animation frame, which shows it once they are back.
+        host_->present(session_->engine());
+        return true;
     }
 
     // One animation frame of the page.

@@ -8,7 +8,9 @@
 // - nanosvg in steps of 1, 7 and 64 rows, and in one, gives SDL_image's bytes exactly
 //   (IMG_LoadSizedSVG_RW: the nanosvg inside SDL_image, whole);
 // - the sprite raster's picture drawn ahead over many short frames is the one it draws
-//   whole, and one half done when a frame needs it in view is finished at once, whole.
+//   whole, and one half done when a frame needs it in view is finished at once, whole;
+// - the picture drawn as bands of rows, one at a time (as the drawing helpers share a large
+//   one), put together gives SDL_image's bytes too.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -70,6 +72,29 @@ void checkSteps(const std::string& name, const std::string& svg, int w, int h) {
     }
 }
 
+// nanosvg in BANDS bands of rows, each drawn on its own, against SDL_image at W x H.
+void checkBands(const std::string& name, const std::string& svg, int w, int h, int bands) {
+    SDL_RWops* file = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    wr::SdlSurfacePtr whole(IMG_LoadSizedSVG_RW(file, w, h));
+    SDL_RWclose(file);
+    if (!whole) return fault(sized(name, w, h) + ": SDL_image cannot draw it");
+    wr::SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, whole->w, whole->h, 32, whole->format->format));
+    for (int band = 0; band < bands; ++band) {
+        const int y0 = whole->h * band / bands, y1 = whole->h * (band + 1) / bands;
+        if (y0 >= y1) continue;
+        std::string text = svg;  // each band parses its own copy, as each helper does
+        NSVGimage* image = nsvgParse(text.data(), "px", 96.0f);
+        if (!image) return fault(name + ": nanosvg cannot parse it");
+        const float scale = std::min(float(w) / image->width, float(h) / image->height);
+        if (!wrSvgDrawRows(image, scale, static_cast<unsigned char*>(out->pixels) + y0 * out->pitch, out->w, out->h,
+                           out->pitch, y0, y1))
+            fault(sized(name, w, h) + ": rows " + std::to_string(y0) + " to " + std::to_string(y1) + " not drawn");
+        nsvgDelete(image);
+    }
+    if (!sameBytes(out.get(), whole.get()))
+        fault(sized(name, w, h) + ": drawn in " + std::to_string(bands) + " bands, its pixels differ from SDL_image's");
+}
+
 // The sprite raster's own ways: drawn ahead a little a frame, and finished whole in view.
 void checkRaster(wr::SdlSpriteRaster& raster, const std::string& name, int w, int h) {
     wr::SdlSpriteRaster::Sprite* sprite = raster.sprite(name);
@@ -121,6 +146,7 @@ int main(int argc, char** argv) {
         // Its own size, and a small one of other proportions than its own.
         checkSteps(name, *svg, sprite->width, sprite->height);
         checkSteps(name, *svg, std::max(1, sprite->width / 3), std::max(1, sprite->height / 5));
+        for (int bands : {2, 3, 7}) checkBands(name, *svg, sprite->width, sprite->height, bands);
         checkRaster(raster, name, sprite->width, sprite->height);
         checkRaster(raster, name, std::max(1, sprite->width / 3), std::max(1, sprite->height / 5));
         ++checked;
