@@ -84,7 +84,7 @@ set(WR_WEB_LINK
   # their names start with '$', which no shell may see).
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json)
 target_link_options(witchroom PRIVATE ${WR_WEB_LINK}
-  -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_wr_longest_hold_ms,_wr_pictures_waiting,_malloc,_free
+  -sEXPORTED_FUNCTIONS=_main,_wr_run,_wr_set_background,_wr_set_safe_insets,_wr_longest_frame_ms,_wr_longest_hold_ms,_wr_pictures_back,_wr_pictures_waiting,_malloc,_free
   # The page writes the packs into the files itself (web/witchroom-page.js).
   -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS,addRunDependency,removeRunDependency)
 

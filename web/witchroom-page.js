@@ -718,6 +718,7 @@
     // job -> { workers: those drawing its pieces, bands: how many, parts: those back,
     //          drawn: { w, h, pixels } once whole }
     jobs: new Map(),
+    alive: new Set(),
     count: 0,
   };
   // A picture a frame waits for at least this tall is shared out, a band of rows to each.
@@ -727,8 +728,13 @@
   function helperWorker() {
     let module = null;
     let slower = 1;
+    const early = [];  // pictures asked for before the module came
     self.onmessage = (event) => {
       const asked = event.data;
+      if (!asked.module && !module) {
+        early.push(event);
+        return;
+      }
       if (asked.module) {
         slower = asked.slower;
         const imports = {};
@@ -741,6 +747,7 @@
           module = instance.exports;
           if (module._initialize) module._initialize();
           self.postMessage({ up: true, at: performance.timeOrigin + performance.now() });
+          for (const waiting of early.splice(0)) self.onmessage(waiting);
         }, (e) => self.postMessage({ failed: String(e) }));
         return;
       }
@@ -777,20 +784,23 @@
 
   const failed = { w: 0, h: 0, pixels: null };
 
-  // A piece of HELD back: once every band is, the picture is put together.
+  // A piece of HELD back: once every band is, the picture is drawn (its pieces are put
+  // together where the game takes it).
   function pieceBack(held, answer) {
     if (held.drawn) return;
-    if (!answer.pixels) { held.drawn = failed; return; }
-    held.parts.push(answer);
-    if (held.parts.length < held.bands) return;
-    if (held.bands === 1) { held.drawn = answer; return; }
-    const { w, h } = answer;
-    const pixels = new Uint8Array(w * h * 4);
-    for (const part of held.parts) {
-      if (part.w !== w || part.h !== h) { held.drawn = failed; return; }
-      pixels.set(part.pixels, part.y0 * w * 4);
+    if (!answer.pixels || (held.parts.length > 0 && (answer.w !== held.parts[0].w || answer.h !== held.parts[0].h))) {
+      held.drawn = failed;
+      return;
     }
-    held.drawn = { w, h, pixels };
+    held.parts.push(answer);
+    if (held.parts.length === held.bands) held.drawn = { w: answer.w, h: answer.h, parts: held.parts };
+  }
+
+  // A frame waits for pictures: once the last of them is back, it is painted at once, not
+  // at the next animation frame.
+  function maybeFrameNow() {
+    for (const held of helpers.jobs.values()) if (held.now && !held.drawn) return;
+    if (gameStarted && Module._wr_pictures_back) Module._wr_pictures_back();
   }
 
   // The next piece waiting, if any, to WORKER; else it waits for one.
@@ -802,6 +812,7 @@
   }
 
   function helperGone(worker) {
+    if (!helpers.alive.delete(worker)) return;
     helpers.free = helpers.free.filter((w) => w !== worker);
     for (const [job, held] of helpers.jobs)
       if (held.workers.has(worker) && !held.drawn) held.drawn = failed;
@@ -820,39 +831,53 @@
       helpers.state = 'none';
       return;
     }
-    bytes.then((b) => WebAssembly.compile(b)).then((module) => {
-      const script = URL.createObjectURL(new Blob(['(' + helperWorker.toString() + ')()'], { type: 'text/javascript' }));
-      for (let i = 0; i < wanted; i++) {
-        // Free from the start: what it is asked before it is up waits in its queue.
-        const worker = new Worker(script);
-        helpers.count++;
-        helpers.free.push(worker);
-        helpers.state = 'running';
-        worker.onmessage = (event) => {
-          const answer = event.data;
-          if (answer.up) {
-            // For ./bench: when the first was up (its own clock, which began with it).
-            if (!api.helpersUpAt) api.helpersUpAt = answer.at - performance.timeOrigin;
-          } else if (answer.failed) {
-            pageLog('page: a drawing helper could not start (' + answer.failed + ')');
-            helperGone(worker);
-          } else {
-            const held = helpers.jobs.get(answer.job);
-            if (held) pieceBack(held, answer);
-            if (answer.pixels) api.helperPictures++;
-            giveWork(worker);
-          }
-        };
-        worker.onerror = (event) => {
-          event.preventDefault();
-          pageLog('page: a drawing helper stopped (' + (event.message || 'an error') + ')');
-          helperGone(worker);
-        };
-        worker.postMessage({ module, slower: Math.max(1, Number(params.get('slowhelpers')) || 1) });
+    // The workers start at once, beside the downloads, and take the module once it has
+    // compiled; each is free from the start: what it is asked before it is up, it keeps.
+    const script = URL.createObjectURL(new Blob(['(' + helperWorker.toString() + ')()'], { type: 'text/javascript' }));
+    const started = [];
+    for (let i = 0; i < wanted; i++) {
+      let worker;
+      try {
+        worker = new Worker(script);
+      } catch (e) {
+        break;
       }
+      started.push(worker);
+      helpers.alive.add(worker);
+      helpers.count++;
+      helpers.free.push(worker);
+      helpers.state = 'running';
+      worker.onmessage = (event) => {
+        const answer = event.data;
+        if (answer.up) {
+          // For ./bench: when the first was up (its own clock, which began with it).
+          if (!api.helpersUpAt) api.helpersUpAt = answer.at - performance.timeOrigin;
+        } else if (answer.failed) {
+          pageLog('page: a drawing helper could not start (' + answer.failed + ')');
+          helperGone(worker);
+        } else {
+          const held = helpers.jobs.get(answer.job);
+          if (answer.pixels) api.helperPictures++;
+          giveWork(worker);
+          if (held) {
+            pieceBack(held, answer);
+            if (held.now && held.drawn) maybeFrameNow();
+          }
+        }
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        pageLog('page: a drawing helper stopped (' + (event.message || 'an error') + ')');
+        helperGone(worker);
+      };
+    }
+    if (helpers.count === 0) helpers.state = 'none';
+    bytes.then((b) => WebAssembly.compile(b)).then((module) => {
+      const slower = Math.max(1, Number(params.get('slowhelpers')) || 1);
+      for (const worker of started) worker.postMessage({ module, slower });
     }).catch((e) => {
       pageLog('page: the drawing helpers could not start (' + e + ')');
-      helpers.state = 'none';
+      for (const worker of started) helperGone(worker);
     });
   }
 
@@ -873,8 +898,8 @@
     ask(job, text, w, h, now) {
       if (helpers.state === 'none') return false;
       if (!now && helpers.free.length === 0 && helpers.queue.length >= helpers.count) return false;
-      const bands = now && h >= bandsFrom ? helpers.count : 1;
-      helpers.jobs.set(job, { workers: new Set(), bands, parts: [], drawn: null });
+      const bands = now && h >= bandsFrom ? Math.max(1, helpers.count) : 1;
+      helpers.jobs.set(job, { workers: new Set(), bands, parts: [], drawn: null, now });
       const pieces = [];
       for (let band = 0; band < bands; band++)
         pieces.push({ job, text: band === bands - 1 ? text : text.slice(), w, h, now, band, bands });
@@ -888,13 +913,16 @@
       if (at < 0 || helpers.queue[at].now) return;
       const [asked] = helpers.queue.splice(at, 1);
       asked.now = true;
+      helpers.jobs.get(job).now = true;
       helpers.queue.splice(firstNotNow(), 0, asked);
     },
     finished: (job) => { const held = helpers.jobs.get(job); return held ? held.drawn : null; },
-    take(job) {
+    // Its pieces through PUT(bytes, offset).
+    take(job, put) {
       const held = helpers.jobs.get(job);
       helpers.jobs.delete(job);
-      return held && held.drawn ? held.drawn.pixels : null;
+      if (!held || !held.drawn || !held.drawn.parts) return;
+      for (const part of held.drawn.parts) put(part.pixels, part.y0 * part.w * 4);
     },
     drop(job) {
       helpers.jobs.delete(job);

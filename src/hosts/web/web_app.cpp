@@ -191,6 +191,13 @@ public:
         if (now - heldSince_ > (announced_ ? kLongestHold : kLongestFirstHold)) host_->holdFramesUntilWhole(false);
     }
 
+    // The helpers have brought back every picture a held frame waits for: it is painted now.
+    void picturesBack() {
+        if (!session_ || host_->framePresented()) return;
+        host_->present(session_->engine());
+        watchHeldFrames();
+    }
+
     // Whether pictures wait to be drawn ahead or kept (for the tests: a visit has kept
     // all it will once none do).
     bool picturesWaiting() const { return host_->hasSpareWork(); }
@@ -372,6 +379,9 @@ EMSCRIPTEN_KEEPALIVE const char* wr_run(const char* line) {
 EMSCRIPTEN_KEEPALIVE double wr_longest_frame_ms() { return wr::gApp ? wr::gApp->takeLongestFrame() : 0.0; }
 EMSCRIPTEN_KEEPALIVE double wr_longest_hold_ms() { return wr::gApp ? wr::gApp->takeLongestHold() : 0.0; }
 
+EMSCRIPTEN_KEEPALIVE void wr_pictures_back() {
+    if (wr::gApp) wr::gApp->picturesBack();
+}
 EMSCRIPTEN_KEEPALIVE int wr_pictures_waiting() { return wr::gApp && wr::gApp->picturesWaiting() ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void wr_set_background(int background) {

@@ -22,8 +22,7 @@ EM_JS(int, wr_js_helpers_finished, (int job, int* size), {
     return 1;
 });
 EM_JS(void, wr_js_helpers_take, (int job, unsigned char* pixels), {
-    const pixelsOf = Module.wrHelpers && Module.wrHelpers.take(job);
-    if (pixelsOf) HEAPU8.set(pixelsOf, pixels);
+    if (Module.wrHelpers) Module.wrHelpers.take(job, function(bytes, offset) { HEAPU8.set(bytes, pixels + offset); });
 });
 EM_JS(void, wr_js_helpers_drop, (int job), {
     if (Module.wrHelpers) Module.wrHelpers.drop(job);
