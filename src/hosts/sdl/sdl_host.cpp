@@ -83,12 +83,36 @@ struct SdlHost::State {
     bool handCursor = false;
     bool repaint = false;  // the window lost its picture (exposed, device reset)
     bool presented = true;  // the last frame went to the screen (not held for its pictures)
+    bool holdFrames = false;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     double nextFrame = 0;
 };
 
 SdlHost::SdlHost(std::unique_ptr<State> state) : s_(std::move(state)) {}
 SdlHost::~SdlHost() = default;
+
+bool SdlHost::makeRenderer(State& s, std::string& error) {
+    s.renderer.reset(SDL_CreateRenderer(s.window.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!s.renderer) s.renderer.reset(SDL_CreateRenderer(s.window.get(), -1, SDL_RENDERER_SOFTWARE));
+    if (!s.renderer) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_GetRendererOutputSize(s.renderer.get(), &s.width, &s.height);
+    s.windowPainter = std::make_unique<SdlPainter>(s.renderer.get(), s.resources);
+    if (s.holdFrames) s.windowPainter->waitForHelpers(true);
+    return true;
+}
+
+bool SdlHost::openRenderer(std::string& error) {
+    if (s_->renderer || !s_->window) return s_->renderer != nullptr;
+    return makeRenderer(*s_, error);
+}
+
+void SdlHost::askPicturesInView(Engine& engine) {
+    if (s_->windowPainter) return;  // its first frame asks
+    SdlPainter(nullptr, s_->resources).askInView(engine, s_->width, s_->height);
+}
 
 std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& options, const AssetCatalog& assets, Log& log,
                                          std::string& error) {
@@ -124,14 +148,8 @@ std::unique_ptr<SdlHost> SdlHost::create(const HostOptions& options, const Asset
             error = SDL_GetError();
             return nullptr;
         }
-        s->renderer.reset(SDL_CreateRenderer(s->window.get(), -1, SDL_RENDERER_ACCELERATED));
-        if (!s->renderer) s->renderer.reset(SDL_CreateRenderer(s->window.get(), -1, SDL_RENDERER_SOFTWARE));
-        if (!s->renderer) {
-            error = SDL_GetError();
-            return nullptr;
-        }
-        SDL_GetRendererOutputSize(s->renderer.get(), &s->width, &s->height);
-        s->windowPainter = std::make_unique<SdlPainter>(s->renderer.get(), s->resources);
+        SDL_GetWindowSizeInPixels(s->window.get(), &s->width, &s->height);
+        if (!options.rendererLater && !makeRenderer(*s, error)) return nullptr;
     }
     s->imageUp = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (TTF_Init() == 0)
@@ -273,6 +291,7 @@ void SdlHost::useRasterStorage(std::unique_ptr<RasterStorage> storage) {
 }
 void SdlHost::useSvgHelpers(std::unique_ptr<SvgHelpers> helpers) { s_->resources.useSvgHelpers(std::move(helpers)); }
 void SdlHost::holdFramesUntilWhole(bool hold) {
+    s_->holdFrames = hold;
     if (s_->windowPainter) s_->windowPainter->waitForHelpers(hold);
 }
 bool SdlHost::framePresented() const { return s_->presented; }

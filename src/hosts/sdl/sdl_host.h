@@ -27,6 +27,9 @@ struct HostOptions {
     std::string fontPath;           // empty: the BIZ UD Gothic shipped with the system
     std::string title = "Witch Room";
     std::string rasterCache;  // the folder of pictures drawn once; empty: every start draws them
+    // The window's renderer is made by openRenderer, not at once (the browser: its WebGL
+    // context is a good part of a start, and the first frame's pictures can be begun first).
+    bool rendererLater = false;
 };
 
 // A pointer is the mouse (its left button) or one finger on the screen.
@@ -107,6 +110,11 @@ public:
     void useRasterStorage(std::unique_ptr<RasterStorage> storage);
     // The SVG pictures drawn ahead of need are drawn by HELPERS (the browser's workers).
     void useSvgHelpers(std::unique_ptr<SvgHelpers> helpers);
+    // The renderer of a host made with rendererLater; false with ERROR when it cannot be made.
+    bool openRenderer(std::string& error);
+    // The pictures ENGINE's next frame shows that are not drawn yet handed to the helpers, as
+    // a held frame would: before the renderer is made.
+    void askPicturesInView(Engine& engine);
     // While HOLD, a frame is presented only once every picture in it is drawn, the helpers
     // drawing them side by side: the page's first frame.
     void holdFramesUntilWhole(bool hold);
@@ -128,6 +136,7 @@ public:
 private:
     struct State;
     explicit SdlHost(std::unique_ptr<State> state);
+    static bool makeRenderer(State& s, std::string& error);
     std::unique_ptr<State> s_;
 };
 

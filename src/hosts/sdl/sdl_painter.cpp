@@ -108,6 +108,18 @@ public:
         orderAhead();
     }
 
+    // The tree walked as a paint would, with nothing drawn: each picture in view that is
+    // neither a texture nor in the raster cache goes to the helpers, as a frame waits for it.
+    void askInView(Engine& engine, int w, int h) {
+        dry_ = true;
+        const SDL_Rect screen{0, 0, w, h};
+        viewsAhead_.clear();
+        if (Scene* scene = engine.scene()) paintObject(scene->root(), *scene, screen);
+        paintObject(engine.persistentScene().root(), engine.persistentScene(), screen);
+        dry_ = false;
+        clearAhead();
+    }
+
     void forgetSprites() {
         clearAhead();
         hiddenKept_.clear();
@@ -189,9 +201,9 @@ private:
             } else {
                 // A picture out of sight is only queued to be drawn ahead of need; no text is laid
                 // out where it cannot be seen. Children may still show.
-                SDL_RenderSetClipRect(renderer_, &clip);
+                if (!dry_) SDL_RenderSetClipRect(renderer_, &clip);
                 if (object->image()) paintImage(*object->image(), box, clip, rank);
-                if (object->text() && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
+                if (object->text() && !dry_ && intersect(clip, box)) paintText(*object->text(), box, scene.scale());
             }
             SDL_Rect inner = clip;
             if (object->clipsChildren()) {
@@ -212,6 +224,7 @@ private:
         const Uint8 r = channel(image.tint.r), g = channel(image.tint.g), b = channel(image.tint.b),
                     a = channel(image.tint.a);
         if (image.sprite.empty()) {
+            if (dry_) return;
             // An opaque fill covers what is under it: no blending (in software, a full-screen
             // blend is a good part of a frame).
             SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -236,6 +249,10 @@ private:
             else if (stand) stand->frame = frame_;
             else if (rank == kNotAhead) ahead_.push_back(Ahead{key, sprite});
             else aheadFirst_.push_back(Ahead{key, sprite, rank});
+            return;
+        }
+        if (dry_) {
+            if (found == sprites_.end()) resources_.sprites.askNow(*sprite, std::get<1>(key), std::get<2>(key));
             return;
         }
         if (found == sprites_.end() && !stand && waitsForHelpers_ && !helperPicture(key, *sprite)) {
@@ -514,6 +531,7 @@ private:
     bool drawsAhead_ = false;  // prepareAhead is called: a window's painter
     bool waitsForHelpers_ = false;
     bool whole_ = true;  // the last paint drew every picture in view
+    bool dry_ = false;   // the tree walked to ask for its pictures, nothing drawn
     bool showsStandIn_ = false;  // the last paint showed a picture a pixel off for one
     bool repaintWanted_ = false;  // and its own has been drawn since
 };
@@ -549,6 +567,7 @@ void SdlPainter::prepareAhead(const std::function<bool()>& timeLeft) { impl_->pr
 void SdlPainter::waitForHelpers(bool wait) { impl_->waitForHelpers(wait); }
 bool SdlPainter::paintedWhole() const { return impl_->paintedWhole(); }
 bool SdlPainter::wantsRepaint() const { return impl_->wantsRepaint(); }
+void SdlPainter::askInView(Engine& engine, int w, int h) { impl_->askInView(engine, w, h); }
 bool SdlPainter::hasWorkAhead() const { return impl_->hasWorkAhead(); }
 
 }  // namespace wr

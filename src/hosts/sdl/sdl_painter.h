@@ -82,6 +82,9 @@ public:
     void waitForHelpers(bool wait);
     // Whether the last paint drew every picture in view.
     bool paintedWhole() const;
+    // The pictures in view of ENGINE on a screen of W x H pixels that are not drawn yet handed
+    // to the helpers, as a waiting frame would; nothing is drawn (the renderer may be null).
+    void askInView(Engine& engine, int w, int h);
     // Whether the last paint showed a picture a pixel off its size in place of one that has
     // been drawn since: the screen is to be painted again, changed or not.
     bool wantsRepaint() const;

@@ -342,6 +342,15 @@ void SdlSpriteRaster::handOver(Sprite& sprite, int w, int h, const Source& src, 
     if (helpers_->ask(id, src.text, src.askW, src.askH, now)) jobs_.push_back(Job{id, &sprite, w, h, src.key});
 }
 
+void SdlSpriteRaster::askNow(Sprite& sprite, int w, int h) {
+    if (!sprite.svg || !drawsAside()) return;
+    if (auto asked = job(&sprite, w, h); asked != jobs_.end()) return helpers_->hurry(asked->id);
+    if (keeps(sprite, w, h)) return;
+    SdlSurfacePtr out;
+    std::optional<Source> src;
+    if (source(sprite, w, h, out, src) && src) handOver(sprite, w, h, *src, true);
+}
+
 SdlSurfacePtr SdlSpriteRaster::takeFromHelper(const Job& done, int pw, int ph) {
     SdlSurfacePtr own;
     if (pw > 0 && ph > 0) own.reset(SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, kSvgPixelFormat));

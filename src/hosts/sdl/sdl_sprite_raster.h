@@ -97,6 +97,9 @@ public:
     // rasteriseAhead hands an SVG over and has it done in a later call. A picture wanted at
     // once is still drawn here (what a helper was drawing of it is dropped).
     void useHelpers(std::unique_ptr<SvgHelpers> helpers) { helpers_ = std::move(helpers); }
+    // SPRITE at W x H handed to the helpers as a frame that waits for it would hand it, unless
+    // the raster cache holds it; nothing is taken back yet.
+    void askNow(Sprite& sprite, int w, int h);
     // SPRITE at W x H for a frame that waits for it: from the cache or a helper, DONE once
     // it is here; else handed to the helpers before anything else they have to draw.
     SdlSurfacePtr rasteriseForFrame(Sprite& sprite, int w, int h, bool& done);

@@ -130,6 +130,7 @@ public:
         emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
         hostOptions.width = std::max(1, static_cast<int>(cssWidth));
         hostOptions.height = std::max(1, static_cast<int>(cssHeight));
+        hostOptions.rendererLater = true;
         host_ = SdlHost::create(hostOptions, catalog_, log_, error);
         if (!host_) return false;
         if (options_.rasterCache) host_->useRasterStorage(std::make_unique<PageRasterStorage>());
@@ -148,8 +149,11 @@ public:
         setup.language = options_.language;
         session_ = std::make_unique<Session>(registry_, catalog_, *this, std::move(setup));
         if (!session_->boot(options_.scene, error)) return false;
-        // The first frame is begun at once: its pictures go to the helpers now, not at the
-        // next animation frame, which shows it once they are back.
+        // The first frame's pictures go to the helpers before the renderer is made (WebGL's
+        // context takes a while), and the frame is begun at once: the next animation frame
+        // shows it once they are back.
+        host_->askPicturesInView(session_->engine());
+        if (!host_->openRenderer(error)) return false;
         host_->present(session_->engine());
         return true;
     }
