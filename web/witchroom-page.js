@@ -720,6 +720,7 @@
     jobs: new Map(),
     alive: new Set(),
     count: 0,
+    planned: 0,  // how many there are to be
   };
   // A picture a frame waits for at least this tall is shared out, a band of rows to each.
   const bandsFrom = 512;
@@ -831,50 +832,54 @@
       helpers.state = 'none';
       return;
     }
-    // The workers start at once, beside the downloads, and take the module once it has
-    // compiled; each is free from the start: what it is asked before it is up, it keeps.
-    const script = URL.createObjectURL(new Blob(['(' + helperWorker.toString() + ')()'], { type: 'text/javascript' }));
+    // The workers start once the module has compiled (started with the page, they kept
+    // WebKit's service worker from installing). Each is free from the start: what it is
+    // asked before it is up, it keeps.
     const started = [];
-    for (let i = 0; i < wanted; i++) {
-      let worker;
-      try {
-        worker = new Worker(script);
-      } catch (e) {
-        break;
-      }
-      started.push(worker);
-      helpers.alive.add(worker);
-      helpers.count++;
-      helpers.free.push(worker);
-      helpers.state = 'running';
-      worker.onmessage = (event) => {
-        const answer = event.data;
-        if (answer.up) {
-          // For ./bench: when the first was up (its own clock, which began with it).
-          if (!api.helpersUpAt) api.helpersUpAt = answer.at - performance.timeOrigin;
-        } else if (answer.failed) {
-          pageLog('page: a drawing helper could not start (' + answer.failed + ')');
-          helperGone(worker);
-        } else {
-          const held = helpers.jobs.get(answer.job);
-          if (answer.pixels) api.helperPictures++;
-          giveWork(worker);
-          if (held) {
-            pieceBack(held, answer);
-            if (held.now && held.drawn) maybeFrameNow();
-          }
-        }
-      };
-      worker.onerror = (event) => {
-        event.preventDefault();
-        pageLog('page: a drawing helper stopped (' + (event.message || 'an error') + ')');
-        helperGone(worker);
-      };
-    }
-    if (helpers.count === 0) helpers.state = 'none';
+    helpers.planned = wanted;
     bytes.then((b) => WebAssembly.compile(b)).then((module) => {
+      const script = URL.createObjectURL(new Blob(['(' + helperWorker.toString() + ')()'], { type: 'text/javascript' }));
+      for (let i = 0; i < wanted; i++) {
+        let worker;
+        try {
+          worker = new Worker(script);
+        } catch (e) {
+          break;
+        }
+        started.push(worker);
+        helpers.alive.add(worker);
+        helpers.count++;
+        helpers.free.push(worker);
+        helpers.state = 'running';
+        worker.onmessage = (event) => {
+          const answer = event.data;
+          if (answer.up) {
+            // For ./bench: when the first was up (its own clock, which began with it).
+            if (!api.helpersUpAt) api.helpersUpAt = answer.at - performance.timeOrigin;
+          } else if (answer.failed) {
+            pageLog('page: a drawing helper could not start (' + answer.failed + ')');
+            helperGone(worker);
+          } else {
+            const held = helpers.jobs.get(answer.job);
+            if (answer.pixels) api.helperPictures++;
+            giveWork(worker);
+            if (held) {
+              pieceBack(held, answer);
+              if (held.now && held.drawn) maybeFrameNow();
+            }
+          }
+        };
+        worker.onerror = (event) => {
+          event.preventDefault();
+          pageLog('page: a drawing helper stopped (' + (event.message || 'an error') + ')');
+          helperGone(worker);
+        };
+      }
+      if (helpers.count === 0) helpers.state = 'none';
       const slower = Math.max(1, Number(params.get('slowhelpers')) || 1);
       for (const worker of started) worker.postMessage({ module, slower });
+      // What the game asked for meanwhile.
+      while (helpers.free.length > 0 && helpers.queue.length > 0) giveWork(helpers.free.pop());
     }).catch((e) => {
       pageLog('page: the drawing helpers could not start (' + e + ')');
       for (const worker of started) helperGone(worker);
@@ -898,7 +903,7 @@
     ask(job, text, w, h, now) {
       if (helpers.state === 'none') return false;
       if (!now && helpers.free.length === 0 && helpers.queue.length >= helpers.count) return false;
-      const bands = now && h >= bandsFrom ? Math.max(1, helpers.count) : 1;
+      const bands = now && h >= bandsFrom ? Math.max(1, helpers.planned) : 1;
       helpers.jobs.set(job, { workers: new Set(), bands, parts: [], drawn: null, now });
       const pieces = [];
       for (let band = 0; band < bands; band++)
