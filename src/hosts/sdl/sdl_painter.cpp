@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -27,6 +28,9 @@ constexpr const char* kDefaultBoldFont = "/usr/share/fonts/truetype/bizud-gothic
 constexpr int kLargestRaster = 4096;
 // Above this many cached pictures, the ones the last frame did not draw are dropped.
 constexpr size_t kCacheLimit = 256;
+// A picture drawn ahead larger than this goes to the renderer this many rows at a time.
+constexpr int kUploadBytes = 1 << 20;
+constexpr int kUploadRows = 128;
 // The rank of a picture that no tap on screen now would bring into view.
 constexpr int kNotAhead = std::numeric_limits<int>::max();
 
@@ -122,6 +126,7 @@ public:
 
     void forgetSprites() {
         clearAhead();
+        upload_.reset();
         hiddenKept_.clear();
         sprites_.clear();
     }
@@ -129,6 +134,7 @@ public:
     // After a lost device the textures are gone; they are made again on the next paint.
     void forgetTextures() {
         clearAhead();
+        upload_.reset();
         sprites_.clear();
         texts_.clear();
     }
@@ -238,6 +244,10 @@ private:
         const SpriteKey key = spriteKey(image, dst);
         // A picture wholly outside the clip (a wall off to the side) waits for the idle
         // time, or for the first frame that shows a part of it.
+        if (upload_ && upload_->key == key) {
+            SDL_Rect shown;
+            if (SDL_IntersectRect(&dst, &clip, &shown) && !dry_) goOnUploading({});
+        }
         auto found = sprites_.find(key);
         // Where pictures are drawn ahead in steps, one drawn in an earlier frame a pixel off
         // the size asked for (a slide's rounding makes a wall a pixel wider in some of its
@@ -350,7 +360,7 @@ public:
     bool wantsRepaint() const { return repaintWanted_; }
 
     bool hasWorkAhead() const {
-        return !aheadFirst_.empty() || !ahead_.empty() || !hiddenFirst_.empty() || !hiddenAhead_.empty();
+        return upload_ || !aheadFirst_.empty() || !ahead_.empty() || !hiddenFirst_.empty() || !hiddenAhead_.empty();
     }
 
     // Draws the pictures the last paint passed over, while TIMELEFT says there is time:
@@ -360,6 +370,7 @@ public:
     // on first, wherever it waits, since starting another would set it aside.
     void prepareAhead(const std::function<bool()>& timeLeft) {
         drawsAhead_ = true;
+        if (upload_ && !goOnUploading(timeLeft)) return;
         underwayFirst(aheadFirst_) || underwayFirst(ahead_) || underwayFirst(hiddenFirst_) || underwayFirst(hiddenAhead_);
         if (drawAhead(aheadFirst_, timeLeft) && keepAhead(hiddenFirst_, timeLeft) && drawAhead(ahead_, timeLeft))
             keepAhead(hiddenAhead_, timeLeft);
@@ -412,6 +423,13 @@ private:
                 SdlSurfacePtr picture = raster.rasteriseAhead(*sprite, w, h, timeLeft, done);
                 if (!done && raster.drawsAside() && raster.helpersHaveRoom()) continue;
                 if (!done) return false;
+                // A large picture goes to the renderer a band of rows at a time, from the spare
+                // time of as many frames as it takes.
+                if (timeLeft && picture && picture->h * picture->pitch > kUploadBytes && beginUpload(key, std::move(picture))) {
+                    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
+                    if (!goOnUploading(timeLeft)) return false;
+                    continue;
+                }
                 makeTexture(sprites_[key], name, std::move(picture));
                 // The frame on screen shows a stand-in: it is painted again with this one.
                 if (showsStandIn_) repaintWanted_ = true;
@@ -419,6 +437,36 @@ private:
             queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(i));
         }
         return queue.empty() || raster.helpersHaveRoom();
+    }
+
+    bool beginUpload(const SpriteKey& key, SdlSurfacePtr picture) {
+        TexturePtr texture(SDL_CreateTexture(renderer_, picture->format->format, SDL_TEXTUREACCESS_STATIC, picture->w,
+                                             picture->h));
+        if (!texture) return false;
+        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+        upload_ = Upload{key, std::move(picture), std::move(texture), 0};
+        return true;
+    }
+
+    // Goes on with the picture underway to the renderer while TIMELEFT says there is time
+    // (null: to its end); true once it is a texture.
+    bool goOnUploading(const std::function<bool()>& timeLeft) {
+        SDL_Surface* picture = upload_->picture.get();
+        while (upload_->row < picture->h) {
+            if (timeLeft && !timeLeft()) return false;
+            const int rows = std::min(kUploadRows, picture->h - upload_->row);
+            const SDL_Rect band{0, upload_->row, picture->w, rows};
+            SDL_UpdateTexture(upload_->texture.get(), &band,
+                              static_cast<const Uint8*>(picture->pixels) + upload_->row * picture->pitch, picture->pitch);
+            upload_->row += rows;
+        }
+        Cached& cached = sprites_[upload_->key];
+        cached.texture = std::move(upload_->texture);
+        cached.frame = frame_;
+        upload_.reset();
+        if (showsStandIn_) repaintWanted_ = true;
+        return true;
     }
 
     // Draws QUEUE's hidden pictures into the raster cache from its back while TIMELEFT says
@@ -532,6 +580,14 @@ private:
     bool waitsForHelpers_ = false;
     bool whole_ = true;  // the last paint drew every picture in view
     bool dry_ = false;   // the tree walked to ask for its pictures, nothing drawn
+    // A picture on its way to the renderer, a band of rows a step.
+    struct Upload {
+        SpriteKey key;
+        SdlSurfacePtr picture;
+        TexturePtr texture;
+        int row = 0;
+    };
+    std::optional<Upload> upload_;
     bool showsStandIn_ = false;  // the last paint showed a picture a pixel off for one
     bool repaintWanted_ = false;  // and its own has been drawn since
 };
