@@ -83,10 +83,7 @@ protected:
         engine_->frame(1.0 / 60);
     }
 
-    Rgba shoot() {
-        const PixelImage image = testing::shootPng(*host_, *engine_, folder_ / "shot.png");
-        return image.width > 0 ? image.at(kWidth / 2, kHeight / 2) : Rgba{};
-    }
+    Rgba shoot() { return testing::shootMiddle(*host_, *engine_, folder_ / "shot.png"); }
 
     std::vector<fs::path> entries() const {
         std::vector<fs::path> out;

@@ -121,10 +121,7 @@ protected:
         host_->present(*engine_);
         host_->useSpareTime([] { return true; });
     }
-    Rgba shoot() {
-        const PixelImage image = testing::shootPng(*host_, *engine_, folder_ / "shot.png");
-        return image.width > 0 ? image.at(kWidth / 2, kHeight / 2) : Rgba{};
-    }
+    Rgba shoot() { return testing::shootMiddle(*host_, *engine_, folder_ / "shot.png"); }
 
     fs::path folder_;
     AssetCatalog assets_;

@@ -29,4 +29,10 @@ inline PixelImage shootPng(SdlHost& host, Engine& engine, const std::filesystem:
     return image;
 }
 
+// The pixel in the middle of that frame (a clear one when it could not be shot).
+inline Rgba shootMiddle(SdlHost& host, Engine& engine, const std::filesystem::path& png) {
+    const PixelImage image = shootPng(host, engine, png);
+    return image.width > 0 ? image.at(image.width / 2, image.height / 2) : Rgba{};
+}
+
 }  // namespace wr::testing
