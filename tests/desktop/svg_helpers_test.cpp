@@ -82,18 +82,8 @@ protected:
             << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
             << R"(<rect width="10" height="10" fill="#ff0000"/></svg>)";
         assets_ = AssetCatalog::scan(folder_);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        HostOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.rasterCache = (folder_ / "raster-cache").string();
-        std::string error;
-        host_ = SdlHost::create(options, assets_, log_, error);
-        unsetenv("SDL_VIDEODRIVER");
-        if (!host_) GTEST_SKIP() << "no dummy window here: " << error;
-        auto helpers = std::make_unique<StandInHelpers>();
-        helpers_ = helpers.get();
-        host_->useSvgHelpers(std::move(helpers));
+        openHost(false);
+        if (!host_) GTEST_SKIP() << "no dummy window here: " << error_;
         engine_ = std::make_unique<Engine>(registry_, memory_.services());
         engine_->setScreen(testing::wholeScreen(kWidth, kHeight));
         auto scene = std::make_unique<Scene>("Pictures");
@@ -114,6 +104,23 @@ protected:
         fs::remove_all(folder_);
     }
 
+    // A window on SDL's dummy driver, its renderer made at once or (RENDERERLATER) on request.
+    void openHost(bool rendererLater) {
+        host_.reset();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        HostOptions options;
+        options.width = kWidth;
+        options.height = kHeight;
+        options.rasterCache = (folder_ / "raster-cache").string();
+        options.rendererLater = rendererLater;
+        host_ = SdlHost::create(options, assets_, log_, error_);
+        unsetenv("SDL_VIDEODRIVER");
+        if (!host_) return;
+        auto helpers = std::make_unique<StandInHelpers>();
+        helpers_ = helpers.get();
+        host_->useSvgHelpers(std::move(helpers));
+    }
+
     Object& square(int i) { return *engine_->scene()->objects()[static_cast<size_t>(i)]; }
     // A frame of the window, then its spare time.
     void frame() {
@@ -131,6 +138,7 @@ protected:
     std::unique_ptr<SdlHost> host_;
     std::unique_ptr<Engine> engine_;
     StandInHelpers* helpers_ = nullptr;
+    std::string error_;
 };
 
 TEST_F(SvgHelpersTest, PicturesOutOfSightGoToTheHelpersAsManyAsTheyTakeAndComeBackAsTheirs) {
@@ -196,6 +204,25 @@ TEST_F(SvgHelpersTest, AHeldFrameGoesBeforeWhatTheHelpersHaveWaitingRoomOrNot) {
     helpers_->releaseAll();
     frame();
     EXPECT_TRUE(host_->framePresented());
+}
+
+TEST_F(SvgHelpersTest, AFirstFramesPicturesAreAskedForBeforeItsRendererIsMade) {
+    openHost(true);
+    ASSERT_TRUE(host_) << error_;
+    host_->holdFramesUntilWhole(true);
+    square(0).rect().position = Vec3{0, 0, 0};
+    host_->present(*engine_);  // no renderer yet: nothing to paint with
+    host_->askPicturesInView(*engine_);
+    EXPECT_EQ(helpers_->asked.size(), 1u) << "the square in view, and only it";
+    ASSERT_TRUE(host_->openRenderer(error_)) << error_;
+    frame();
+    EXPECT_FALSE(host_->framePresented()) << "held for the square the helpers draw";
+    EXPECT_EQ(helpers_->dropped, 0);
+    helpers_->releaseAll();
+    frame();
+    EXPECT_TRUE(host_->framePresented());
+    host_->holdFramesUntilWhole(false);
+    EXPECT_EQ(shoot(), (Rgba{kHelperGrey, kHelperGrey, kHelperGrey, 255}));
 }
 
 TEST_F(SvgHelpersTest, WithoutHelpersEveryPictureIsDrawnHereAndNoFrameIsHeld) {
