@@ -2,7 +2,6 @@
 // (rasterised by sdl_sprite_raster.cpp) and texts kept as textures while they are drawn.
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +14,7 @@
 #include "hosts/sdl/sdl_fonts.h"
 #include "hosts/sdl/sdl_painter.h"
 #include "hosts/sdl/sdl_sprite_raster.h"
-#include "hosts/sdl/sdl_text_layout.h"
+#include "hosts/sdl/sdl_text_picture.h"
 
 namespace wr {
 
@@ -503,7 +502,7 @@ private:
         const Uint32 rgb = Uint32(channel(text.color.r)) << 16 | Uint32(channel(text.color.g)) << 8 |
                            Uint32(channel(text.color.b));
         Cached& cached = texts_[TextKey{text.value, pixels, text.bold, rgb, box.w, text.align, text.lineSpacing}];
-        if (cached.frame == 0) renderText(cached, text, pixels, box.w);
+        if (cached.frame == 0) renderText(cached, text, pixels, box.w, rgb);
         cached.frame = frame_;
         if (!cached.texture) return;
         SDL_Rect dst{box.x, box.y + (box.h - cached.height) / 2, cached.width, cached.height};
@@ -513,45 +512,15 @@ private:
         SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
     }
 
-    // Lays the wrapped lines out into one picture, each line aligned within the widest.
-    void renderText(Cached& cached, const TextPart& text, int pixels, int boxWidth) {
-        TTF_Font* font = resources_.fonts.font(pixels, text.bold);
-        if (!font) return;
-        auto measure = [font](const std::string& run) {
-            int w = 0, h = 0;
-            TTF_SizeUTF8(font, run.c_str(), &w, &h);
-            return w;
-        };
-        const SDL_Color color{channel(text.color.r), channel(text.color.g), channel(text.color.b), 255};
-        std::vector<SdlSurfacePtr> lines;
-        int width = 0;
-        for (const std::string& line : wrapText(text.value, boxWidth, measure, writtenIn(text.value))) {
-            lines.emplace_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), color));
-            if (lines.back()) width = std::max(width, lines.back()->w);
-        }
-        // A line's picture can reach a pixel below the next line's top (low marks like
-        // "_" do): the block is as tall as the lowest ink, not just the lines' pitches.
-        const int lineSkip = TTF_FontLineSkip(font);
-        const int skip = linePitch(lineSkip, pixels, text.lineSpacing);
-        int height = lines.empty() ? 0 : skip * static_cast<int>(lines.size() - 1) + lineSkip;
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i]) height = std::max(height, static_cast<int>(i) * skip + lines[i]->h);
-        if (width <= 0 || height <= 0) return;
-        SdlSurfacePtr block = newArgbSurface(width, height);
+    // The text as one picture (sdl_text_picture.h), made a texture.
+    void renderText(Cached& cached, const TextPart& text, int pixels, int boxWidth, Uint32 rgb) {
+        const SdlSurfacePtr block = textPicture(resources_.fonts, text, pixels, boxWidth, rgb);
         if (!block) return;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            if (!lines[i]) continue;
-            SDL_SetSurfaceBlendMode(lines[i].get(), SDL_BLENDMODE_NONE);
-            SDL_Rect at{0, static_cast<int>(i) * skip, lines[i]->w, lines[i]->h};
-            if (text.align == Align::Center) at.x = (width - at.w) / 2;
-            if (text.align == Align::Right) at.x = width - at.w;
-            SDL_BlitSurface(lines[i].get(), nullptr, block.get(), &at);
-        }
         cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, block.get()));
         if (!cached.texture) return;
         SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
-        cached.width = width;
-        cached.height = height;
+        cached.width = block->w;
+        cached.height = block->h;
     }
 
     SDL_Renderer* renderer_;

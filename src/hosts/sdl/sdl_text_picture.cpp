@@ -1,0 +1,50 @@
+#include "hosts/sdl/sdl_text_picture.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "hosts/sdl/sdl_text_layout.h"
+
+namespace wr {
+
+SdlSurfacePtr textPicture(SdlFonts& fonts, const TextPart& text, int pixels, int boxWidth, uint32_t rgb) {
+    TTF_Font* font = fonts.font(pixels, text.bold);
+    if (!font) return {};
+    auto measure = [font](const std::string& run) {
+        int w = 0, h = 0;
+        TTF_SizeUTF8(font, run.c_str(), &w, &h);
+        return w;
+    };
+    const SDL_Color color{Uint8(rgb >> 16), Uint8(rgb >> 8), Uint8(rgb), 255};
+    std::vector<SdlSurfacePtr> lines;
+    int width = 0;
+    for (const std::string& line : wrapText(text.value, boxWidth, measure, writtenIn(text.value))) {
+        lines.emplace_back(line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), color));
+        if (lines.back()) width = std::max(width, lines.back()->w);
+    }
+    // A line's picture can reach a pixel below the next line's top (low marks like "_"
+    // do): the block is as tall as the lowest ink, not just the lines' pitches.
+    const int lineSkip = TTF_FontLineSkip(font);
+    const int skip = linePitch(lineSkip, pixels, text.lineSpacing);
+    int height = lines.empty() ? 0 : skip * static_cast<int>(lines.size() - 1) + lineSkip;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i]) height = std::max(height, static_cast<int>(i) * skip + lines[i]->h);
+    if (width <= 0 || height <= 0) return {};
+    SdlSurfacePtr block = newArgbSurface(width, height);
+    if (!block) return {};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i]) continue;
+        SDL_SetSurfaceBlendMode(lines[i].get(), SDL_BLENDMODE_NONE);
+        SDL_Rect at{0, static_cast<int>(i) * skip, lines[i]->w, lines[i]->h};
+        if (text.align == Align::Center) at.x = (width - at.w) / 2;
+        if (text.align == Align::Right) at.x = width - at.w;
+        SDL_BlitSurface(lines[i].get(), nullptr, block.get(), &at);
+    }
+    return block;
+}
+
+}  // namespace wr
