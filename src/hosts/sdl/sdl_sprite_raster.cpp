@@ -184,8 +184,7 @@ bool SdlSpriteRaster::wouldKeep(int w, int h) const {
 }
 
 bool SdlSpriteRaster::underway(const Sprite* sprite, int w, int h) const {
-    if (std::any_of(jobs_.begin(), jobs_.end(), [&](const Job& j) { return j.sprite == sprite && j.w == w && j.h == h; }))
-        return true;
+    if (std::any_of(jobs_.begin(), jobs_.end(), Job::of(sprite, w, h))) return true;
     return underway_ && underway_->sprite == sprite && underway_->w == w && underway_->h == h;
 }
 
@@ -197,23 +196,25 @@ struct SdlSpriteRaster::Source {
     int askW = 0, askH = 0;
 };
 
-bool SdlSpriteRaster::source(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::optional<Source>& source) {
-    // The file is hashed once a run; what is drawn from it is hashed as it is read,
-    // so that an entry always holds what its key names.
-    if (sprite.contentBytes > 0 && readCached(RasterKey{sprite.contentHash, sprite.contentBytes, w, h})) {
+bool SdlSpriteRaster::source(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::optional<Source>& source,
+                             bool lookOnly) {
+    // Whether the cache holds KEY; its picture read into OUT unless only looking.
+    const auto inCache = [&](const RasterKey& key) {
+        if (lookOnly) return raster_ && raster_->holds(key);
+        if (!readCached(key)) return false;
         out = takeCached(w, h);
         return true;
-    }
+    };
+    // The file is hashed once a run; what is drawn from it is hashed as it is read,
+    // so that an entry always holds what its key names.
+    if (sprite.contentBytes > 0 && inCache(RasterKey{sprite.contentHash, sprite.contentBytes, w, h})) return true;
     std::optional<std::string> content = readWholeFile(sprite.path);
     if (!content) return false;
     const RasterKey key{rasterHash(*content), content->size(), w, h};
     if (key.contentHash != sprite.contentHash || key.contentBytes != sprite.contentBytes) {
         sprite.contentHash = key.contentHash;
         sprite.contentBytes = key.contentBytes;
-        if (readCached(key)) {
-            out = takeCached(w, h);
-            return true;
-        }
+        if (inCache(key)) return true;
     }
     // A picture shown in other proportions than its own is drawn stretched to the box
     // itself, sharper and cheaper than drawn larger and squeezed. Where its tag cannot
@@ -305,8 +306,7 @@ SdlSurfacePtr SdlSpriteRaster::finish(const RasterKey& key, int w, int h, SdlSur
 }
 
 std::vector<SdlSpriteRaster::Job>::iterator SdlSpriteRaster::job(const Sprite* sprite, int w, int h) {
-    return std::find_if(jobs_.begin(), jobs_.end(),
-                        [&](const Job& j) { return j.sprite == sprite && j.w == w && j.h == h; });
+    return std::find_if(jobs_.begin(), jobs_.end(), Job::of(sprite, w, h));
 }
 
 SdlSurfacePtr SdlSpriteRaster::rasteriseForFrame(Sprite& sprite, int w, int h, bool& done) {
@@ -345,10 +345,9 @@ void SdlSpriteRaster::handOver(Sprite& sprite, int w, int h, const Source& src, 
 void SdlSpriteRaster::askNow(Sprite& sprite, int w, int h) {
     if (!sprite.svg || !drawsAside()) return;
     if (auto asked = job(&sprite, w, h); asked != jobs_.end()) return helpers_->hurry(asked->id);
-    if (keeps(sprite, w, h)) return;
     SdlSurfacePtr out;
     std::optional<Source> src;
-    if (source(sprite, w, h, out, src) && src) handOver(sprite, w, h, *src, true);
+    if (source(sprite, w, h, out, src, true) && src) handOver(sprite, w, h, *src, true);
 }
 
 SdlSurfacePtr SdlSpriteRaster::takeFromHelper(const Job& done, int pw, int ph) {

@@ -134,10 +134,15 @@ private:
         const Sprite* sprite = nullptr;
         int w = 0, h = 0;
         RasterKey key;
+        // A test for the job of SPRITE at W x H.
+        static auto of(const Sprite* sprite, int w, int h) {
+            return [=](const Job& j) { return j.sprite == sprite && j.w == w && j.h == h; };
+        }
     };
     // SPRITE at W x H from the cache into OUT, or what drawing it takes into SOURCE; false
-    // when it cannot be drawn.
-    bool source(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::optional<Source>& source);
+    // when it cannot be drawn. LOOKONLY: a picture the cache holds is not read (neither
+    // OUT nor SOURCE is set).
+    bool source(Sprite& sprite, int w, int h, SdlSurfacePtr& out, std::optional<Source>& source, bool lookOnly = false);
     // rasteriseAhead by the helpers; NOW: a frame waits for it.
     SdlSurfacePtr askHelpers(Sprite& sprite, int w, int h, bool& done, bool now = false);
     std::vector<Job>::iterator job(const Sprite* sprite, int w, int h);
