@@ -718,8 +718,7 @@
     // job -> { workers: those drawing its pieces, bands: how many, parts: those back,
     //          drawn: { w, h, pixels } once whole }
     jobs: new Map(),
-    alive: new Set(),
-    count: 0,
+    alive: new Set(),   // the workers started and not gone
     planned: 0,  // how many there are to be
   };
   // A picture a frame waits for at least this tall is shared out, a band of rows to each.
@@ -817,7 +816,7 @@
     helpers.free = helpers.free.filter((w) => w !== worker);
     for (const [job, held] of helpers.jobs)
       if (held.workers.has(worker) && !held.drawn) held.drawn = failed;
-    if (--helpers.count === 0) {
+    if (helpers.alive.size === 0) {
       helpers.state = 'none';
       for (const waiting of helpers.queue) helpers.jobs.get(waiting.job).drawn = failed;
       helpers.queue = [];
@@ -848,7 +847,6 @@
         }
         started.push(worker);
         helpers.alive.add(worker);
-        helpers.count++;
         helpers.free.push(worker);
         helpers.state = 'running';
         worker.onmessage = (event) => {
@@ -875,7 +873,7 @@
           helperGone(worker);
         };
       }
-      if (helpers.count === 0) helpers.state = 'none';
+      if (helpers.alive.size === 0) helpers.state = 'none';
       const slower = Math.max(1, Number(params.get('slowhelpers')) || 1);
       for (const worker of started) worker.postMessage({ module, slower });
       // What the game asked for meanwhile.
@@ -897,12 +895,12 @@
   const helpersForGame = {
     // A worker that finishes goes on with a picture waiting for it, without waiting for the
     // game's next frame to be handed one.
-    room: () => (helpers.state === 'none' ? -1 : helpers.free.length + Math.max(0, helpers.count - helpers.queue.length)),
+    room: () => (helpers.state === 'none' ? -1 : helpers.free.length + Math.max(0, helpers.alive.size - helpers.queue.length)),
     // NOW: a frame waits for it; it goes first, however many wait, and a tall one is
     // shared out among the workers, a band of rows each.
     ask(job, text, w, h, now) {
       if (helpers.state === 'none') return false;
-      if (!now && helpers.free.length === 0 && helpers.queue.length >= helpers.count) return false;
+      if (!now && helpers.free.length === 0 && helpers.queue.length >= helpers.alive.size) return false;
       const bands = now && h >= bandsFrom ? Math.max(1, helpers.planned) : 1;
       helpers.jobs.set(job, { workers: new Set(), bands, parts: [], drawn: null, now });
       const pieces = [];
