@@ -27,24 +27,33 @@ SdlFonts::SdlFonts(std::string regular, std::string bold, Log& log)
     : regular_(std::move(regular)), bold_(std::move(bold)), log_(log) {}
 SdlFonts::~SdlFonts() = default;
 
+// One face a file, set to each size as a text asks for it: opening a face reads the
+// file's tables and builds its shaper, which for the UI font cost more than drawing a
+// label with it, and the title alone asks for six sizes.
 TTF_Font* SdlFonts::font(int pixels, bool bold) {
-    auto key = std::make_pair(pixels, bold);
-    auto found = fonts_.find(key);
-    if (found != fonts_.end()) return found->second.get();
     const std::string& path = bold ? bold_ : regular_;
-    std::unique_ptr<TTF_Font, FontCloser> font;
-    if (TTF_WasInit()) {
-        const File* mapped = file(path);
-        font.reset(mapped ? TTF_OpenFontRW(SDL_RWFromConstMem(mapped->bytes, static_cast<int>(mapped->size)), 1, pixels)
-                          : TTF_OpenFont(path.c_str(), pixels));
-    }
-    if (!font) {
-        if (badFiles_.insert(path).second)
+    auto found = fonts_.find(path);
+    if (found == fonts_.end()) {
+        std::unique_ptr<TTF_Font, FontCloser> font;
+        if (TTF_WasInit()) {
+            const File* mapped = file(path);
+            font.reset(mapped ? TTF_OpenFontRW(SDL_RWFromConstMem(mapped->bytes, static_cast<int>(mapped->size)), 1, pixels)
+                              : TTF_OpenFont(path.c_str(), pixels));
+        }
+        if (!font && badFiles_.insert(path).second)
             log_.error("draw: font " + path + " cannot be opened (" + TTF_GetError() + "); its texts are not drawn");
-    } else if (bold && bold_ == regular_) {
-        TTF_SetFontStyle(font.get(), TTF_STYLE_BOLD);
+        found = fonts_.emplace(path, Face{std::move(font), pixels}).first;
     }
-    return fonts_.emplace(key, std::move(font)).first->second.get();
+    Face& face = found->second;
+    TTF_Font* font = face.font.get();
+    if (!font) return nullptr;
+    if (face.pixels != pixels) {
+        if (TTF_SetFontSize(font, pixels) != 0) return nullptr;
+        face.pixels = pixels;
+    }
+    const int style = bold && bold_ == regular_ ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL;
+    if (TTF_GetFontStyle(font) != style) TTF_SetFontStyle(font, style);
+    return font;
 }
 
 void SdlFonts::close() { fonts_.clear(); }

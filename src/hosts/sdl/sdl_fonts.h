@@ -1,13 +1,12 @@
 #pragma once
-// The UI fonts as the painter draws with them: the regular and the bold file, each opened
-// at every pixel size a text asks for, each file mapped into memory once for all of its
-// sizes. SDL_ttf itself stays in the .cpp file.
+// The UI fonts as the painter draws with them: the regular and the bold file, each mapped
+// into memory and opened once, and set to the pixel size each text asks for. SDL_ttf
+// itself stays in the .cpp file.
 
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <utility>
 
 #include "engine/services.h"
 
@@ -25,7 +24,7 @@ public:
     SdlFonts& operator=(const SdlFonts&) = delete;
 
     // The font at PIXELS size, or null (reported once a file) when its file cannot be
-    // opened or SDL_ttf is not started.
+    // opened or SDL_ttf is not started. It keeps that size until the next call.
     TTF_Font* font(int pixels, bool bold);
     // Closes every font, before TTF_Quit; the files stay mapped for a later start.
     void close();
@@ -40,7 +39,11 @@ private:
     std::string regular_, bold_;
     Log& log_;
     std::map<std::string, std::unique_ptr<File>> files_;  // outlive the fonts opened from them
-    std::map<std::pair<int, bool>, std::unique_ptr<TTF_Font, FontCloser>> fonts_;
+    struct Face {
+        std::unique_ptr<TTF_Font, FontCloser> font;
+        int pixels = 0;  // the size it is set to now
+    };
+    std::map<std::string, Face> fonts_;  // by file
     std::set<std::string> badFiles_;
 };
 
