@@ -3,6 +3,7 @@
 
 #include <SDL_ttf.h>
 
+#include "hosts/sdl/sdl_fonts.h"
 #include "hosts/sdl/sdl_text_layout.h"
 
 namespace wr {
@@ -31,6 +32,7 @@ std::unique_ptr<FontMeasure> FontMeasure::open(const std::string& path, int pixe
         error = "font " + path + " cannot be opened (" + TTF_GetError() + ")";
         return nullptr;
     }
+    TTF_SetFontHinting(font->font, SdlFonts::kHinting);
     if (bold) TTF_SetFontStyle(font->font, TTF_STYLE_BOLD);
     return std::unique_ptr<FontMeasure>(new FontMeasure(std::move(font)));
 }

@@ -10,6 +10,8 @@
 
 namespace wr {
 
+static_assert(SdlFonts::kHinting == TTF_HINTING_NONE);
+
 // A font file mapped once for all the sizes it is opened at: each open read it by some
 // three hundred small seeks and reads.
 struct SdlFonts::File {
@@ -40,6 +42,7 @@ TTF_Font* SdlFonts::font(int pixels, bool bold) {
             font.reset(mapped ? TTF_OpenFontRW(SDL_RWFromConstMem(mapped->bytes, static_cast<int>(mapped->size)), 1, pixels)
                               : TTF_OpenFont(path.c_str(), pixels));
         }
+        if (font) TTF_SetFontHinting(font.get(), kHinting);
         if (!font && badFiles_.insert(path).second)
             log_.error("draw: font " + path + " cannot be opened (" + TTF_GetError() + "); its texts are not drawn");
         found = fonts_.emplace(path, Face{std::move(font), pixels}).first;

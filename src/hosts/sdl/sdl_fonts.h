@@ -16,6 +16,11 @@ namespace wr {
 
 class SdlFonts {
 public:
+    // How the glyphs are hinted: not at all, as phones draw text. The outlines keep their
+    // shapes and spacing at every size, and no glyph runs the font's hinting program,
+    // which was the larger part of drawing a label. Whatever measures texts for the
+    // painter hints them the same way.
+    static constexpr int kHinting = 3;  // TTF_HINTING_NONE
     // REGULAR and BOLD: the two font files; where they are the same file, its bold is
     // drawn by SDL_ttf's style.
     SdlFonts(std::string regular, std::string bold, Log& log);
