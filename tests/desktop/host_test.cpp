@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "hosts/sdl/png_file.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_sprite_raster.h"
 #include "hosts/sdl/svg_tag.h"
@@ -352,6 +353,29 @@ TEST(WindowAudio, AOneShotReachesTheDevice) {
 
 // Start-up reads each SVG's size from its tag instead of drawing it; for every sprite we
 // ship that must be the size SDL_image draws it at.
+// A screenshot file holds the ARGB words it was given, alpha and all, whatever the row
+// pitch: read back by SDL_image, every pixel is the one written.
+TEST(PngFile, ReadsBackAsWrittenWithItsAlphaAndAPaddedPitch) {
+    const int width = 5, height = 3, pitch = 32;  // 12 bytes of padding a row
+    std::vector<uint32_t> words(pitch / 4 * height, 0xdeadbeef);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            words[size_t(y * pitch / 4 + x)] = uint32_t(x * 50) << 24 | uint32_t(y * 100) << 16 | uint32_t(x * 7 + y) << 8 | 0xc3u;
+    const std::string path = (fs::temp_directory_path() / ("wr-png-" + std::to_string(::getpid()) + ".png")).string();
+    std::string error;
+    ASSERT_TRUE(writeArgbPng(path, words.data(), width, height, pitch, error)) << error;
+    PixelImage image;
+    ASSERT_TRUE(readPng(path, image, error)) << error;
+    fs::remove(path);
+    ASSERT_EQ(image.width, width);
+    ASSERT_EQ(image.height, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgba expected{uint8_t(y * 100), uint8_t(x * 7 + y), 0xc3, uint8_t(x * 50)};
+            EXPECT_EQ(image.at(x, y), expected) << x << "," << y;
+        }
+}
+
 TEST(SvgSize, TheTagGivesTheDrawnSizeForEveryShippedSprite) {
     int read = 0;
     for (auto& entry : std::filesystem::recursive_directory_iterator(WR_SOURCE_DIR "/assets/sprites")) {

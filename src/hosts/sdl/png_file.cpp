@@ -1,89 +1,120 @@
 // The test suites take many screenshots and every timed start ends with one, so they are
-// written for speed: zlib's fastest level and no row filter. On a 540 x 960 frame that
-// took about 7 ms where SDL_image's default took 37, for a file about a fifth larger;
-// the row filters and zlib's RLE cost more time than they saved in bytes.
+// written for speed: the rows unfiltered, squeezed in one pass by libdeflate's fastest
+// level into one IDAT chunk. On the title's 540 x 960 frame that takes about 3 ms where
+// libpng over zlib's fastest level took 4.5 (and SDL_image's default 37), and the file is
+// smaller; row filters cost more time than they saved in bytes.
 
 #include "hosts/sdl/png_file.h"
 
-#include <png.h>
+#include <libdeflate.h>
 
-#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace wr {
 
 namespace {
 
-constexpr int kZlibLevel = 1;
-constexpr int kRowFilter = PNG_FILTER_NONE;
-constexpr size_t kDeflateBuffer = 64 * 1024;
+constexpr int kDeflateLevel = 1;
 
-// libpng reports errors by jumping back to the setjmp below; its message is kept in
-// the string given as the error pointer, and nothing is printed.
-[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
-    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
-    png_longjmp(png, 1);
-}
-void onPngWarning(png_structp, png_const_charp) {}
-// stdio's own write, with the system's reason when it fails (a full disk, a closed pipe).
-void writeToFile(png_structp png, png_bytep bytes, size_t length) {
-    if (std::fwrite(bytes, 1, length, static_cast<std::FILE*>(png_get_io_ptr(png))) != length)
-        png_error(png, std::strerror(errno));
-}
-void flushFile(png_structp png) {
-    if (std::fflush(static_cast<std::FILE*>(png_get_io_ptr(png))) != 0) png_error(png, std::strerror(errno));
+void putBigEndian(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
 }
 
-// Writes the rows to FILE. Kept free of C++ objects, since a libpng error jumps straight
-// out of the libpng calls and past any destructor.
-bool encodePng(std::FILE* file, const void* pixels, int width, int height, int pitch, std::string& message) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &message, onPngError, onPngWarning);
-    if (!png) {
-        message = "libpng cannot start";
-        return false;
+// One chunk around DATA: its length, TYPE, the data and the CRC of type and data.
+void putChunk(std::vector<uint8_t>& out, const char (&type)[5], const uint8_t* data, size_t length) {
+    putBigEndian(out, static_cast<uint32_t>(length));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data, data + length);
+    putBigEndian(out, libdeflate_crc32(0, out.data() + typeAt, length + 4));
+}
+
+// Buffers left uninitialised: of the room for the compressed bytes, only what they fill
+// is ever touched, and so given pages.
+struct Bytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+    explicit Bytes(size_t n) : data(new uint8_t[n]), size(n) {}
+};
+
+// The PNG's scanlines: each row a filter byte (none) and its pixels as R, G, B, A.
+Bytes scanlines(const void* pixels, int width, int height, int pitch) {
+    const size_t rowBytes = 1 + size_t(width) * 4;
+    Bytes lines(rowBytes * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(pitch);
+        uint8_t* to = lines.data.get() + size_t(y) * rowBytes;
+        *to++ = 0;
+        for (int x = 0; x < width; ++x, from += 4, to += 4) {
+            uint32_t argb;  // a word, whatever the machine's byte order
+            std::memcpy(&argb, from, 4);
+            to[0] = static_cast<uint8_t>(argb >> 16);
+            to[1] = static_cast<uint8_t>(argb >> 8);
+            to[2] = static_cast<uint8_t>(argb);
+            to[3] = static_cast<uint8_t>(argb >> 24);
+        }
     }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        if (!info) message = "libpng cannot start";
-        png_destroy_write_struct(&png, &info);
-        return false;
+    return lines;
+}
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// The whole file in memory, or empty with MESSAGE set.
+std::vector<uint8_t> encodePng(const void* pixels, int width, int height, int pitch, std::string& message) {
+    const Bytes lines = scanlines(pixels, width, height, pitch);
+    const std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(libdeflate_alloc_compressor(kDeflateLevel));
+    if (!compressor) {
+        message = "out of memory";
+        return {};
     }
-    png_set_write_fn(png, file, writeToFile, flushFile);
-    png_set_compression_level(png, kZlibLevel);
-    png_set_compression_buffer_size(png, kDeflateBuffer);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRowFilter);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
-    png_write_info(png, info);
-    // An ARGB word is B, G, R, A in memory on a little-endian machine, A, R, G, B on a big one.
-    if constexpr (std::endian::native == std::endian::little)
-        png_set_bgr(png);
-    else
-        png_set_swap_alpha(png);
-    auto* row = static_cast<png_const_bytep>(pixels);
-    for (int y = 0; y < height; ++y, row += pitch) png_write_row(png, row);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    Bytes squeezed(libdeflate_zlib_compress_bound(compressor.get(), lines.size));
+    const size_t length = libdeflate_zlib_compress(compressor.get(), lines.data.get(), lines.size, squeezed.data.get(),
+                                                   squeezed.size);
+    if (length == 0 || length > INT32_MAX) {
+        message = "the picture cannot be compressed";
+        return {};
+    }
+    std::vector<uint8_t> file;
+    file.reserve(length + 64);
+    static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    file.insert(file.end(), std::begin(kSignature), std::end(kSignature));
+    std::vector<uint8_t> header;
+    putBigEndian(header, static_cast<uint32_t>(width));
+    putBigEndian(header, static_cast<uint32_t>(height));
+    // 8 bits a channel, RGBA, deflate, the standard filters, not interlaced.
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    putChunk(file, "IHDR", header.data(), header.size());
+    putChunk(file, "IDAT", squeezed.data.get(), length);
+    putChunk(file, "IEND", nullptr, 0);
+    return file;
 }
 
 }  // namespace
 
 bool writeArgbPng(const std::string& path, const void* pixels, int width, int height, int pitch, std::string& error) {
+    std::string message;
+    if (width <= 0 || height <= 0 || pitch < width * 4) message = "not a picture (" + std::to_string(width) + " x " + std::to_string(height) + ")";
+    const std::vector<uint8_t> png = message.empty() ? encodePng(pixels, width, height, pitch, message) : std::vector<uint8_t>{};
+    if (png.empty()) {
+        error = "cannot write " + path + ": " + message;
+        return false;
+    }
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::string message;
-    bool written = encodePng(file, pixels, width, height, pitch, message);
+    bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     // A full disk may only show when the last buffered bytes go out.
-    if (written && std::fflush(file) != 0) {
-        message = std::strerror(errno);
-        written = false;
-    }
+    if (written && std::fflush(file) != 0) written = false;
+    if (!written) message = std::strerror(errno);
     if (std::fclose(file) != 0 && written) {
         message = std::strerror(errno);
         written = false;
