@@ -729,8 +729,18 @@
     let module = null;
     let slower = 1;
     const early = [];  // pictures asked for before the module came
+    // The buffers of pictures the page has taken, given back to be drawn into again: a
+    // new buffer for every picture made the page's garbage collector run (several
+    // milliseconds, in a frame at worst) for every few that came back.
+    const spare = [];
     self.onmessage = (event) => {
       const asked = event.data;
+      if (asked.spare) {
+        spare.push(asked.spare);
+        spare.sort((a, b) => a.byteLength - b.byteLength);
+        if (spare.length > 2) spare.shift();
+        return;
+      }
       if (!asked.module && !module) {
         early.push(event);
         return;
@@ -776,7 +786,10 @@
       module.free(text);
       if (!drawn) return { w: 0, h: 0, pixels: null };
       const [w, h, at, y0, y1] = new Int32Array(module.memory.buffer, drawn, 5);
-      const pixels = new Uint8Array(module.memory.buffer, at, w * (y1 - y0) * 4).slice();
+      const length = w * (y1 - y0) * 4;
+      const reused = spare.findIndex((buffer) => buffer.byteLength >= length);
+      const pixels = new Uint8Array(reused >= 0 ? spare.splice(reused, 1)[0] : new ArrayBuffer(length), 0, length);
+      pixels.set(new Uint8Array(module.memory.buffer, at, length));
       module.wr_draw_svg_free(drawn);
       return { w, h, y0, y1, pixels };
     }
@@ -862,6 +875,7 @@
             if (answer.pixels) api.helperPictures++;
             giveWork(worker);
             if (held) {
+              answer.from = worker;
               pieceBack(held, answer);
               if (held.now && held.drawn) maybeFrameNow();
             }
@@ -925,7 +939,10 @@
       const held = helpers.jobs.get(job);
       helpers.jobs.delete(job);
       if (!held || !held.drawn || !held.drawn.parts) return;
-      for (const part of held.drawn.parts) put(part.pixels, part.y0 * part.w * 4);
+      for (const part of held.drawn.parts) {
+        put(part.pixels, part.y0 * part.w * 4);
+        if (helpers.alive.has(part.from)) part.from.postMessage({ spare: part.pixels.buffer }, [part.pixels.buffer]);
+      }
     },
     drop(job) {
       helpers.jobs.delete(job);
