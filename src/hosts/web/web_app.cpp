@@ -154,6 +154,7 @@ public:
         // shows it once they are back.
         host_->askPicturesInView(session_->engine());
         if (!host_->openRenderer(error)) return false;
+        host_->linkRendererPrograms();
         host_->present(session_->engine());
         return true;
     }
