@@ -150,9 +150,15 @@ public:
         session_ = std::make_unique<Session>(registry_, catalog_, *this, std::move(setup));
         if (!session_->boot(options_.scene, error)) return false;
         // The first frame's pictures go to the helpers before the renderer is made (WebGL's
-        // context takes a while), and the frame is begun at once: the next animation frame
-        // shows it once they are back.
+        // context takes a while).
         host_->askPicturesInView(session_->engine());
+        return true;
+    }
+
+    // The renderer, made once the page has had a moment to hand the first frame's pictures
+    // to the helpers (a worker still starting hears the page only between its tasks), and
+    // the first frame begun: the next animation frame shows it once they are back.
+    bool openWindow(std::string& error) {
         if (!host_->openRenderer(error)) return false;
         host_->linkRendererPrograms();
         host_->present(session_->engine());
@@ -351,6 +357,21 @@ void animationFrame(void* app) { static_cast<WebApp*>(app)->animationFrame(); }
 
 }  // namespace
 
+void failedToStart(const std::string& error) {
+    std::cerr << error << "\n";
+    wr_js_failed(error.c_str());
+}
+
+void openWindow(void* data) {
+    auto* app = static_cast<WebApp*>(data);
+    std::string error;
+    if (!app->openWindow(error)) {
+        failedToStart(error);
+        return;
+    }
+    emscripten_set_main_loop_arg(animationFrame, app, 0, 0);
+}
+
 int startInPage(const std::vector<std::string>& args, const Registry& registry) {
     Options options;
     std::string error;
@@ -360,13 +381,13 @@ int startInPage(const std::vector<std::string>& args, const Registry& registry) 
     }
     auto* app = new WebApp(options, registry);
     if (!app->start(error)) {
-        std::cerr << error << "\n";
-        wr_js_failed(error.c_str());
+        failedToStart(error);
         return 2;
     }
     gApp = app;
-    // Frames come from the browser's animation frames; main returns and the page lives on.
-    emscripten_set_main_loop_arg(animationFrame, app, 0, 0);
+    // Main returns and the page lives on: the window comes in a task of its own, and then
+    // the frames, from the browser's animation frames.
+    emscripten_async_call(openWindow, app, 0);
     return 0;
 }
 
