@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <tuple>
@@ -25,6 +26,22 @@ constexpr size_t kScratchBytes = 16u << 20;
 // A picture drawn ahead goes on by this many rows at a time between looks at the clock:
 // a fraction of a millisecond for a shape across a phone's screen.
 [[maybe_unused]] constexpr int kRowsAStep = 32;
+
+// A surface of W x H pixels in FORMAT, its pixels not cleared: for one written whole at
+// once. SDL clears every new surface, which for a wall's picture from the helpers took
+// about as long as its upload.
+SdlSurfacePtr unclearedSurface(int w, int h, uint32_t format) {
+    if (w <= 0 || h <= 0 || w > INT32_MAX / 4) return {};
+    void* pixels = SDL_malloc(size_t(w) * size_t(h) * 4);
+    if (!pixels) return {};
+    SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, format));
+    if (!surface) {
+        SDL_free(pixels);
+        return {};
+    }
+    surface->flags &= ~Uint32(SDL_PREALLOC);  // its own pixels: SDL_FreeSurface frees them
+    return surface;
+}
 
 SdlSurfacePtr toArgb(SDL_Surface* s) { return SdlSurfacePtr(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0)); }
 
@@ -352,7 +369,7 @@ void SdlSpriteRaster::askNow(Sprite& sprite, int w, int h) {
 
 SdlSurfacePtr SdlSpriteRaster::takeFromHelper(const Job& done, int pw, int ph) {
     SdlSurfacePtr own;
-    if (pw > 0 && ph > 0) own.reset(SDL_CreateRGBSurfaceWithFormat(0, pw, ph, 32, kSvgPixelFormat));
+    if (pw > 0 && ph > 0) own = unclearedSurface(pw, ph, kSvgPixelFormat);
     if (!own || own->pitch != pw * 4) {
         helpers_->drop(done.id);
         if (pw > 0 && ph > 0) SDL_SetError("Out of memory");
