@@ -128,6 +128,8 @@ void SdlHost::linkRendererPrograms() {
     SDL_SetRenderTarget(renderer, nullptr);
 }
 
+bool SdlHost::picturesWithHelpers() const { return s_->resources.picturesWithHelpers(); }
+
 void SdlHost::askPicturesInView(Engine& engine) {
     if (s_->windowPainter) return;  // its first frame asks
     SdlPainter(nullptr, s_->resources).askInView(engine, s_->width, s_->height);

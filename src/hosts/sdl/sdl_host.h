@@ -121,6 +121,8 @@ public:
     // The pictures ENGINE's next frame shows that are not drawn yet handed to the helpers, as
     // a held frame would: before the renderer is made.
     void askPicturesInView(Engine& engine);
+    // Whether any picture is with the helpers, being drawn or waiting to be.
+    bool picturesWithHelpers() const;
     // While HOLD, a frame is presented only once every picture in it is drawn, the helpers
     // drawing them side by side: the page's first frame.
     void holdFramesUntilWhole(bool hold);

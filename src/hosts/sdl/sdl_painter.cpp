@@ -581,6 +581,7 @@ void SdlPaintResources::useSvgHelpers(std::unique_ptr<SvgHelpers> helpers) {
 }
 void SdlPaintResources::keepPictures(const std::function<bool()>& timeLeft) { impl_->sprites.keepPictures(timeLeft); }
 bool SdlPaintResources::hasPicturesToKeep() const { return impl_->sprites.hasPicturesToKeep(); }
+bool SdlPaintResources::picturesWithHelpers() const { return impl_->sprites.withHelpers(); }
 
 SdlPainter::SdlPainter(SDL_Renderer* renderer, SdlPaintResources& resources)
     : impl_(std::make_unique<Impl>(renderer, *resources.impl_)) {}

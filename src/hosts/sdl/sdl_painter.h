@@ -48,6 +48,8 @@ public:
     void keepPictures(const std::function<bool()>& timeLeft = {});
     // Whether pictures wait to be written into the cache.
     bool hasPicturesToKeep() const;
+    // Whether any picture is with the helpers (SdlHost::useSvgHelpers).
+    bool picturesWithHelpers() const;
 
 private:
     friend class SdlPainter;

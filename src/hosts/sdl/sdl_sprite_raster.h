@@ -106,6 +106,8 @@ public:
     // Whether pictures drawn ahead go to the helpers, and whether they would take one more.
     bool drawsAside() const { return helpers_ && helpers_->room() >= 0; }
     bool helpersHaveRoom() const { return helpers_ && helpers_->room() > 0; }
+    // Whether any picture is with the helpers.
+    bool withHelpers() const { return !jobs_.empty(); }
     // For a picture that is only to be kept for later (a hidden one): whether the raster
     // cache holds SPRITE at W x H, and whether it would take one more of that size.
     bool keeps(Sprite& sprite, int w, int h);

@@ -155,9 +155,13 @@ public:
         return true;
     }
 
-    // The renderer, made once the page has had a moment to hand the first frame's pictures
-    // to the helpers (a worker still starting hears the page only between its tasks), and
-    // the first frame begun: the next animation frame shows it once they are back.
+    // Whether the first frame's pictures are with the helpers: the page then has a moment
+    // to hand them over before the renderer is made (a worker still starting hears the
+    // page only between its tasks). Where they all came from the raster cache, it goes on.
+    bool waitsForHelpers() const { return host_->picturesWithHelpers(); }
+
+    // The renderer, and the first frame begun: the next animation frame shows it once its
+    // pictures are back.
     bool openWindow(std::string& error) {
         if (!host_->openRenderer(error)) return false;
         host_->linkRendererPrograms();
@@ -385,9 +389,12 @@ int startInPage(const std::vector<std::string>& args, const Registry& registry) 
         return 2;
     }
     gApp = app;
-    // Main returns and the page lives on: the window comes in a task of its own, and then
-    // the frames, from the browser's animation frames.
-    emscripten_async_call(openWindow, app, 0);
+    // Main returns and the page lives on: the window comes (in a task of its own while
+    // the helpers draw), then the frames, from the browser's animation frames.
+    if (app->waitsForHelpers())
+        emscripten_async_call(openWindow, app, 0);
+    else
+        openWindow(app);
     return 0;
 }
 
