@@ -729,16 +729,23 @@
     let module = null;
     let slower = 1;
     const early = [];  // pictures asked for before the module came
-    // The buffers of pictures the page has taken, given back to be drawn into again: a
+    // The buffer of a picture the page has taken, given back to be drawn into again: a
     // new buffer for every picture made the page's garbage collector run (several
-    // milliseconds, in a frame at worst) for every few that came back.
+    // milliseconds, in a frame at worst) for every few that came back. One is kept, the
+    // largest, and let go once the worker has had nothing to draw for a few seconds.
     const spare = [];
+    let idle = 0;
+    const keepSpare = () => {
+      clearTimeout(idle);
+      idle = setTimeout(() => { spare.length = 0; }, 5000);
+    };
     self.onmessage = (event) => {
       const asked = event.data;
       if (asked.spare) {
         spare.push(asked.spare);
         spare.sort((a, b) => a.byteLength - b.byteLength);
-        if (spare.length > 2) spare.shift();
+        if (spare.length > 1) spare.shift();
+        keepSpare();
         return;
       }
       if (!asked.module && !module) {
