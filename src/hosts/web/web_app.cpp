@@ -359,8 +359,6 @@ WebApp* gApp = nullptr;
 
 void animationFrame(void* app) { static_cast<WebApp*>(app)->animationFrame(); }
 
-}  // namespace
-
 void failedToStart(const std::string& error) {
     std::cerr << error << "\n";
     wr_js_failed(error.c_str());
@@ -375,6 +373,8 @@ void openWindow(void* data) {
     }
     emscripten_set_main_loop_arg(animationFrame, app, 0, 0);
 }
+
+}  // namespace
 
 int startInPage(const std::vector<std::string>& args, const Registry& registry) {
     Options options;
