@@ -340,14 +340,16 @@ private:
         const auto& [name, w, h] = key;
         makeTexture(cached, name, resources_.sprites.rasterise(sprite, w, h));
     }
-    void makeTexture(Cached& cached, const std::string& name, SdlSurfacePtr picture) {
-        if (picture) {
-            cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, picture.get()));
-            if (cached.texture) {
-                SDL_SetTextureBlendMode(cached.texture.get(), SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(cached.texture.get(), SDL_ScaleModeLinear);
-            }
+    // A sprite's picture is blended over what lies under it and smoothed where it is scaled.
+    static TexturePtr asPicture(SDL_Texture* texture) {
+        if (texture) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         }
+        return TexturePtr(texture);
+    }
+    void makeTexture(Cached& cached, const std::string& name, SdlSurfacePtr picture) {
+        if (picture) cached.texture = asPicture(SDL_CreateTextureFromSurface(renderer_, picture.get()));
         if (!cached.texture && failed_.insert(name).second)
             resources_.log().error("draw: sprite \"" + name + "\" cannot be drawn (" + SDL_GetError() + ")");
         cached.frame = frame_;
@@ -439,11 +441,9 @@ private:
     }
 
     bool beginUpload(const SpriteKey& key, SdlSurfacePtr picture) {
-        TexturePtr texture(SDL_CreateTexture(renderer_, picture->format->format, SDL_TEXTUREACCESS_STATIC, picture->w,
-                                             picture->h));
+        TexturePtr texture = asPicture(
+            SDL_CreateTexture(renderer_, picture->format->format, SDL_TEXTUREACCESS_STATIC, picture->w, picture->h));
         if (!texture) return false;
-        SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
         upload_ = Upload{key, std::move(picture), std::move(texture), 0};
         return true;
     }
