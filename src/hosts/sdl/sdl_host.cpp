@@ -110,22 +110,7 @@ bool SdlHost::openRenderer(std::string& error) {
 }
 
 void SdlHost::linkRendererPrograms() {
-    SDL_Renderer* renderer = s_->renderer.get();
-    if (!renderer) return;
-    const auto destroy = [](SDL_Texture* t) { SDL_DestroyTexture(t); };
-    std::unique_ptr<SDL_Texture, decltype(destroy)> target(
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, 1, 1), destroy);
-    if (!target || SDL_SetRenderTarget(renderer, target.get()) != 0) return;
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderFillRect(renderer, nullptr);
-    // The pictures' pixel format and the texts' (sdl_text_picture.cpp).
-    for (const uint32_t format : {kSvgPixelFormat, uint32_t(SDL_PIXELFORMAT_ARGB8888)}) {
-        std::unique_ptr<SDL_Texture, decltype(destroy)> pixel(
-            SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, 1, 1), destroy);
-        if (pixel) SDL_RenderCopy(renderer, pixel.get(), nullptr, nullptr);
-    }
-    SDL_RenderFlush(renderer);
-    SDL_SetRenderTarget(renderer, nullptr);
+    if (s_->windowPainter) s_->windowPainter->linkPrograms();
 }
 
 bool SdlHost::picturesWithHelpers() const { return s_->resources.picturesWithHelpers(); }

@@ -112,11 +112,9 @@ public:
     void useSvgHelpers(std::unique_ptr<SvgHelpers> helpers);
     // The renderer of a host made with rendererLater; false with ERROR when it cannot be made.
     bool openRenderer(std::string& error);
-    // Has the renderer link the shader programs a frame draws with (fills, pictures, texts)
-    // now, drawing once into a pixel of its own: WebGL waits for each link the first time a
-    // frame uses it. Called while the first frame's pictures are being drawn elsewhere, the
-    // links are done before that frame is painted. Before the first paint only (it flushes
-    // what is queued for the window).
+    // Has the renderer link the shader programs a frame draws with now (SdlPainter::linkPrograms):
+    // called while the first frame's pictures are being drawn elsewhere, the links are done
+    // before that frame is painted.
     void linkRendererPrograms();
     // The pictures ENGINE's next frame shows that are not drawn yet handed to the helpers, as
     // a held frame would: before the renderer is made.

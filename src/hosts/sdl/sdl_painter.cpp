@@ -123,6 +123,21 @@ public:
         clearAhead();
     }
 
+    // What paint draws with, drawn once into a pixel of its own: a fill, a picture and a
+    // text (newArgbSurface), each a shader program of the renderer's.
+    void linkPrograms() {
+        const TexturePtr target(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, 1, 1));
+        if (!target || SDL_SetRenderTarget(renderer_, target.get()) != 0) return;
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderFillRect(renderer_, nullptr);
+        for (const uint32_t format : {kSvgPixelFormat, uint32_t(SDL_PIXELFORMAT_ARGB8888)}) {
+            const TexturePtr pixel(SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, 1, 1));
+            if (pixel) SDL_RenderCopy(renderer_, pixel.get(), nullptr, nullptr);
+        }
+        SDL_RenderFlush(renderer_);
+        SDL_SetRenderTarget(renderer_, nullptr);
+    }
+
     void forgetSprites() {
         clearAhead();
         upload_.reset();
@@ -594,6 +609,7 @@ void SdlPainter::waitForHelpers(bool wait) { impl_->waitForHelpers(wait); }
 bool SdlPainter::paintedWhole() const { return impl_->paintedWhole(); }
 bool SdlPainter::wantsRepaint() const { return impl_->wantsRepaint(); }
 void SdlPainter::askInView(Engine& engine, int w, int h) { impl_->askInView(engine, w, h); }
+void SdlPainter::linkPrograms() { impl_->linkPrograms(); }
 bool SdlPainter::hasWorkAhead() const { return impl_->hasWorkAhead(); }
 
 }  // namespace wr

@@ -87,6 +87,10 @@ public:
     // The pictures in view of ENGINE on a screen of W x H pixels that are not drawn yet handed
     // to the helpers, as a waiting frame would; nothing is drawn (the renderer may be null).
     void askInView(Engine& engine, int w, int h);
+    // Has the renderer link the shader programs a paint draws with, drawing once into a
+    // pixel of its own (WebGL waits for each link the first time a frame uses it). Before
+    // the first paint only: it flushes what is queued for the window.
+    void linkPrograms();
     // Whether the last paint showed a picture a pixel off its size in place of one that has
     // been drawn since: the screen is to be painted again, changed or not.
     bool wantsRepaint() const;
