@@ -139,11 +139,10 @@ SdlSurfacePtr SdlSpriteRaster::rasterise(Sprite& sprite, int w, int h) {
     }
     if (auto asked = job(&sprite, w, h); asked != jobs_.end()) {
         // Wanted now: a helper's picture is taken if it is done, else drawn here.
-        const Job mine = *asked;
-        jobs_.erase(asked);
         int pw = 0, ph = 0;
-        if (helpers_->finished(mine.id, pw, ph)) return takeFromHelper(mine, pw, ph);
-        helpers_->drop(mine.id);
+        if (helpers_->finished(asked->id, pw, ph)) return takeFromHelper(asked, pw, ph);
+        helpers_->drop(asked->id);
+        jobs_.erase(asked);
     }
     SdlSurfacePtr out;
     if (underway(&sprite, w, h)) {
@@ -338,10 +337,8 @@ SdlSurfacePtr SdlSpriteRaster::askHelpers(Sprite& sprite, int w, int h, bool& do
             if (now) helpers_->hurry(asked->id);
             return {};
         }
-        const Job finished = *asked;
-        jobs_.erase(asked);
         done = true;
-        return takeFromHelper(finished, pw, ph);
+        return takeFromHelper(asked, pw, ph);
     }
     if (!now && !helpersHaveRoom()) return {};
     SdlSurfacePtr out;
@@ -367,7 +364,9 @@ void SdlSpriteRaster::askNow(Sprite& sprite, int w, int h) {
     if (source(sprite, w, h, out, src, true) && src) handOver(sprite, w, h, *src, true);
 }
 
-SdlSurfacePtr SdlSpriteRaster::takeFromHelper(const Job& done, int pw, int ph) {
+SdlSurfacePtr SdlSpriteRaster::takeFromHelper(std::vector<Job>::iterator asked, int pw, int ph) {
+    const Job done = *asked;
+    jobs_.erase(asked);
     SdlSurfacePtr own;
     if (pw > 0 && ph > 0) own = unclearedSurface(pw, ph, kSvgPixelFormat);
     if (!own || own->pitch != pw * 4) {

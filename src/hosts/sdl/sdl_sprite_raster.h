@@ -149,8 +149,8 @@ private:
     SdlSurfacePtr askHelpers(Sprite& sprite, int w, int h, bool& done, bool now = false);
     std::vector<Job>::iterator job(const Sprite* sprite, int w, int h);
     void handOver(Sprite& sprite, int w, int h, const Source& source, bool now = false);
-    // A finished JOB's picture (PW x PH as drawn), fitted and kept as draw does.
-    SdlSurfacePtr takeFromHelper(const Job& done, int pw, int ph);
+    // A finished job's picture (PW x PH as drawn), fitted and kept as draw does; the job ends.
+    SdlSurfacePtr takeFromHelper(std::vector<Job>::iterator asked, int pw, int ph);
     // A picture drawn whole for KEY at W x H: fitted to that size, put into the cache.
     SdlSurfacePtr finish(const RasterKey& key, int w, int h, SdlSurfacePtr own);
     // Goes on drawing DRAWING while TIMELEFT says there is time (null: to the end); true
