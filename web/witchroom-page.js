@@ -716,7 +716,7 @@
     free: [],           // the workers waiting for a picture
     queue: [],          // the pieces asked for while every worker was busy: one a worker at most
     // job -> { workers: those drawing its pieces, bands: how many, parts: those back,
-    //          drawn: { w, h, pixels } once whole }
+    //          drawn: { w, h, parts } once whole (failed when it cannot be), now: a frame waits }
     jobs: new Map(),
     alive: new Set(),   // the workers started and not gone
     planned: 0,  // how many there are to be
@@ -733,19 +733,14 @@
     // new buffer for every picture made the page's garbage collector run (several
     // milliseconds, in a frame at worst) for every few that came back. One is kept, the
     // largest, and let go once the worker has had nothing to draw for a few seconds.
-    const spare = [];
+    let spare = null;
     let idle = 0;
-    const keepSpare = () => {
-      clearTimeout(idle);
-      idle = setTimeout(() => { spare.length = 0; }, 5000);
-    };
     self.onmessage = (event) => {
       const asked = event.data;
       if (asked.spare) {
-        spare.push(asked.spare);
-        spare.sort((a, b) => a.byteLength - b.byteLength);
-        if (spare.length > 1) spare.shift();
-        keepSpare();
+        if (!spare || asked.spare.byteLength > spare.byteLength) spare = asked.spare;
+        clearTimeout(idle);
+        idle = setTimeout(() => { spare = null; }, 5000);
         return;
       }
       if (!asked.module && !module) {
@@ -794,8 +789,9 @@
       if (!drawn) return { w: 0, h: 0, pixels: null };
       const [w, h, at, y0, y1] = new Int32Array(module.memory.buffer, drawn, 5);
       const length = w * (y1 - y0) * 4;
-      const reused = spare.findIndex((buffer) => buffer.byteLength >= length);
-      const pixels = new Uint8Array(reused >= 0 ? spare.splice(reused, 1)[0] : new ArrayBuffer(length), 0, length);
+      const fits = spare && spare.byteLength >= length;
+      const pixels = new Uint8Array(fits ? spare : new ArrayBuffer(length), 0, length);
+      if (fits) spare = null;
       pixels.set(new Uint8Array(module.memory.buffer, at, length));
       module.wr_draw_svg_free(drawn);
       return { w, h, y0, y1, pixels };
@@ -830,6 +826,13 @@
     helpers.jobs.get(next.job).workers.add(worker);
     worker.postMessage(next, [next.text.buffer]);
   }
+  // The pieces waiting to the workers waiting for one.
+  function giveWaitingWork() {
+    while (helpers.free.length > 0 && helpers.queue.length > 0) giveWork(helpers.free.pop());
+  }
+  // How many more pieces the workers would take now: each free one, and each busy one with
+  // nothing waiting for it yet (it goes on without waiting for the game's next frame).
+  const room = () => helpers.free.length + Math.max(0, helpers.alive.size - helpers.queue.length);
 
   function helperGone(worker) {
     if (!helpers.alive.delete(worker)) return;
@@ -898,7 +901,7 @@
       const slower = Math.max(1, Number(params.get('slowhelpers')) || 1);
       for (const worker of started) worker.postMessage({ module, slower });
       // What the game asked for meanwhile.
-      while (helpers.free.length > 0 && helpers.queue.length > 0) giveWork(helpers.free.pop());
+      giveWaitingWork();
     }).catch((e) => {
       pageLog('page: the drawing helpers could not start (' + e + ')');
       for (const worker of started) helperGone(worker);
@@ -914,14 +917,12 @@
 
   // The game's side of them: room, ask, finished, take, drop, hurry (web_svg_helpers.cpp).
   const helpersForGame = {
-    // A worker that finishes goes on with a picture waiting for it, without waiting for the
-    // game's next frame to be handed one.
-    room: () => (helpers.state === 'none' ? -1 : helpers.free.length + Math.max(0, helpers.alive.size - helpers.queue.length)),
+    room: () => (helpers.state === 'none' ? -1 : room()),
     // NOW: a frame waits for it; it goes first, however many wait, and a tall one is
     // shared out among the workers, a band of rows each.
     ask(job, text, w, h, now) {
       if (helpers.state === 'none') return false;
-      if (!now && helpers.free.length === 0 && helpers.queue.length >= helpers.alive.size) return false;
+      if (!now && room() <= 0) return false;
       const bands = now && h >= bandsFrom ? Math.max(1, helpers.planned) : 1;
       helpers.jobs.set(job, { workers: new Set(), bands, parts: [], drawn: null, now });
       const pieces = [];
@@ -929,7 +930,7 @@
         pieces.push({ job, text: band === bands - 1 ? text : text.slice(), w, h, now, band, bands });
       const at = now ? firstNotNow() : helpers.queue.length;
       helpers.queue.splice(at, 0, ...pieces);
-      while (helpers.free.length > 0 && helpers.queue.length > 0) giveWork(helpers.free.pop());
+      giveWaitingWork();
       return true;
     },
     hurry(job) {

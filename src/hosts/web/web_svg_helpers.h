@@ -1,8 +1,9 @@
 #pragma once
 // The page's drawing helpers (web/witchroom-page.js): workers with nanosvg of their own
 // (witchroom-draw.wasm) that draw the game's SVG pictures beside its frames. The page
-// starts them with the game; until they are up they take nothing, and where they cannot
-// start (no workers, ?helpers=off) there are none and the game draws every picture itself.
+// starts them while the game downloads; what they are asked before they are up they keep,
+// and where they cannot start (no workers, ?helpers=off) there are none and the game
+// draws every picture itself.
 
 #include "hosts/sdl/sdl_sprite_raster.h"
 
