@@ -84,9 +84,7 @@ protected:
         folder_ = fs::temp_directory_path() / ("wr_host_test_" + std::to_string(::getpid()));
         fs::create_directories(folder_ / "sprites");
         // A plain white square: the tint alone decides its colour.
-        std::ofstream(folder_ / "sprites" / "white_square.svg")
-            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
-            << R"(<rect width="10" height="10" fill="#ffffff"/></svg>)";
+        std::ofstream(folder_ / "sprites" / "white_square.svg") << testing::squareSvg("#ffffff");
         assets_ = AssetCatalog::scan(folder_);
         HostOptions options;
         options.headless = true;

@@ -27,11 +27,6 @@ namespace fs = std::filesystem;
 
 constexpr int kWidth = 200, kHeight = 400;
 
-std::string squareSvg(const char* fill) {
-    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)") +
-           R"(<rect width="10" height="10" fill=")" + fill + R"("/></svg>)";
-}
-
 std::string readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -45,7 +40,7 @@ protected:
         folder_ = fs::temp_directory_path() / ("wr_raster_paint_" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "sprites");
-        writeSvg(squareSvg("#ff0000"));
+        writeSvg(testing::squareSvg("#ff0000"));
     }
     void TearDown() override {
         engine_.reset();
@@ -138,7 +133,7 @@ TEST_F(RasterPaintTest, AStartShowsTheCachedPictureOfTheFileAsItIsNeverAnOlderOn
     EXPECT_EQ(shoot(), kGreen);
 
     // The file changes, its length even staying the same: the old entry is not used.
-    writeSvg(squareSvg("#0000ff"));
+    writeSvg(testing::squareSvg("#0000ff"));
     ASSERT_EQ(readAll(folder_ / "sprites" / "square.svg").size(), svg.size());
     start();
     EXPECT_EQ(shoot(), kBlue);

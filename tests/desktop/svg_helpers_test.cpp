@@ -78,9 +78,7 @@ protected:
         folder_ = fs::temp_directory_path() / ("wr_svg_helpers_" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "sprites");
-        std::ofstream(folder_ / "sprites" / "square.svg")
-            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
-            << R"(<rect width="10" height="10" fill="#ff0000"/></svg>)";
+        std::ofstream(folder_ / "sprites" / "square.svg") << testing::squareSvg("#ff0000");
         assets_ = AssetCatalog::scan(folder_);
         openHost(false);
         if (!host_) GTEST_SKIP() << "no dummy window here: " << error_;

@@ -1,6 +1,6 @@
 #pragma once
-// What the headless drawing tests share: a screen with nothing cut from its safe area, and
-// the engine's frame drawn by the host into a PNG and read back.
+// What the headless drawing tests share: a square picture, a screen with nothing cut from
+// its safe area, and the engine's frame drawn by the host into a PNG and read back.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,13 @@
 #include "hosts/sdl/sdl_host.h"
 
 namespace wr::testing {
+
+// An SVG of a 10 x 10 square all of one FILL ("#ff0000"), the drawing tests' picture.
+inline std::string squareSvg(const std::string& fill) {
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10">)"
+           R"(<rect width="10" height="10" fill=")" +
+           fill + R"("/></svg>)";
+}
 
 inline ScreenInfo wholeScreen(int width, int height) {
     ScreenInfo screen;
