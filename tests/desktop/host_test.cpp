@@ -78,11 +78,10 @@ Rgba rgb(Color c) {
     return Rgba{uint8_t(c.r * 255 + 0.5f), uint8_t(c.g * 255 + 0.5f), uint8_t(c.b * 255 + 0.5f), 255};
 }
 
-class HostTest : public ::testing::Test {
+class HostTest : public testing::SpriteFolderTest {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("wr_host_test_" + std::to_string(::getpid()));
-        fs::create_directories(folder_ / "sprites");
+        makeFolder("wr_host_test");
         // A plain white square: the tint alone decides its colour.
         std::ofstream(folder_ / "sprites" / "white_square.svg") << testing::squareSvg("#ffffff");
         assets_ = AssetCatalog::scan(folder_);
@@ -96,12 +95,6 @@ protected:
         engine_ = std::make_unique<Engine>(registry_, memory_.services());
         engine_->setScreen(testing::wholeScreen(kWidth, kHeight));
     }
-    void TearDown() override {
-        engine_.reset();
-        host_.reset();
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
 
     PixelImage shoot() {
         return testing::shootPng(*host_, *engine_, folder_ / "shot.png");
@@ -114,13 +107,6 @@ protected:
                 n += image.at(x, y).r > 128 && image.at(x, y).g > 128 && image.at(x, y).b > 128;
         return n;
     }
-
-    fs::path folder_;
-    AssetCatalog assets_;
-    MemoryHost memory_;
-    Registry registry_;
-    std::unique_ptr<SdlHost> host_;
-    std::unique_ptr<Engine> engine_;
 };
 
 TEST_F(HostTest, AnEmptySceneIsTheDarkBackgroundEverywhere) {

@@ -34,18 +34,11 @@ std::string readAll(const fs::path& path) {
     return s.str();
 }
 
-class RasterPaintTest : public ::testing::Test {
+class RasterPaintTest : public testing::SpriteFolderTest {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("wr_raster_paint_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "sprites");
+        makeFolder("wr_raster_paint");
         writeSvg(testing::squareSvg("#ff0000"));
-    }
-    void TearDown() override {
-        engine_.reset();
-        host_.reset();
-        fs::remove_all(folder_);
     }
 
     void writeSvg(const std::string& text) { std::ofstream(folder_ / "sprites" / "square.svg") << text; }
@@ -96,13 +89,7 @@ protected:
         return out;
     }
 
-    fs::path folder_;
-    AssetCatalog assets_;
-    MemoryHost memory_;
     MemoryLog log_;
-    Registry registry_;
-    std::unique_ptr<SdlHost> host_;
-    std::unique_ptr<Engine> engine_;
 };
 
 constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};

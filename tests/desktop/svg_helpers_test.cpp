@@ -72,12 +72,10 @@ public:
     int taken = 0, dropped = 0, hurried = 0;
 };
 
-class SvgHelpersTest : public ::testing::Test {
+class SvgHelpersTest : public testing::SpriteFolderTest {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("wr_svg_helpers_" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "sprites");
+        makeFolder("wr_svg_helpers");
         std::ofstream(folder_ / "sprites" / "square.svg") << testing::squareSvg("#ff0000");
         assets_ = AssetCatalog::scan(folder_);
         openHost(false);
@@ -95,11 +93,6 @@ protected:
         }
         engine_->setScene(std::move(scene));
         engine_->frame(1.0 / 60);
-    }
-    void TearDown() override {
-        engine_.reset();
-        host_.reset();
-        fs::remove_all(folder_);
     }
 
     // A window on SDL's dummy driver, its renderer made at once or (RENDERERLATER) on request.
@@ -128,13 +121,7 @@ protected:
     }
     Rgba shoot() { return testing::shootMiddle(*host_, *engine_, folder_ / "shot.png"); }
 
-    fs::path folder_;
-    AssetCatalog assets_;
-    MemoryHost memory_;
     MemoryLog log_;
-    Registry registry_;
-    std::unique_ptr<SdlHost> host_;
-    std::unique_ptr<Engine> engine_;
     StandInHelpers* helpers_ = nullptr;
     std::string error_;
 };

@@ -1,14 +1,21 @@
 #pragma once
-// What the headless drawing tests share: a square picture, a screen with nothing cut from
-// its safe area, and the engine's frame drawn by the host into a PNG and read back.
+// What the drawing tests share: a folder of sprites with a host and an engine over it, a
+// square picture, a screen with nothing cut from its safe area, and the engine's frame
+// drawn by the host into a PNG and read back.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <system_error>
 
 #include "engine/engine.h"
+#include "engine/registry.h"
 #include "hosts/sdl/sdl_host.h"
+#include "scenefile/assets.h"
+#include "sim/memory_services.h"
 
 namespace wr::testing {
 
@@ -41,5 +48,31 @@ inline Rgba shootMiddle(SdlHost& host, Engine& engine, const std::filesystem::pa
     const PixelImage image = shootPng(host, engine, png);
     return image.width > 0 ? image.at(image.width / 2, image.height / 2) : Rgba{};
 }
+
+// A test over a folder of its own under the temp folder, with sprites/ in it, and the host
+// and engine it makes over that folder: they go before the folder does.
+class SpriteFolderTest : public ::testing::Test {
+protected:
+    // The folder NAME, this process's own, made anew with an empty sprites/.
+    void makeFolder(const std::string& name) {
+        folder_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        std::filesystem::create_directories(folder_ / "sprites");
+    }
+    void TearDown() override {
+        engine_.reset();
+        host_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    std::filesystem::path folder_;
+    AssetCatalog assets_;
+    MemoryHost memory_;
+    Registry registry_;
+    std::unique_ptr<SdlHost> host_;
+    std::unique_ptr<Engine> engine_;
+};
 
 }  // namespace wr::testing
