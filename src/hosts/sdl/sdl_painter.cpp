@@ -353,7 +353,34 @@ private:
 
     void makeTexture(Cached& cached, const SpriteKey& key, SdlSpriteRaster::Sprite& sprite) {
         const auto& [name, w, h] = key;
+        if (texturesAreSurfaces() && resources_.sprites.readsKept(sprite, w, h)) {
+            cached.texture = keptTexture(sprite, w, h);
+            cached.frame = frame_;
+            if (cached.texture) return;
+        }
         makeTexture(cached, name, resources_.sprites.rasterise(sprite, w, h));
+    }
+    // Whether a streaming texture's locked pixels are the texture's own, as they are with
+    // SDL's software renderer (headless, or a window without a GPU); other renderers lock
+    // a copy of them to upload.
+    bool texturesAreSurfaces() {
+        if (!software_) {
+            SDL_RendererInfo info{};
+            software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) ? 1 : -1;
+        }
+        return software_ > 0;
+    }
+    // SPRITE's picture read from the raster cache straight into a texture's pixels, with
+    // none in between: a full-screen picture is megabytes that would be filled, copied and
+    // freed. Null when the entry turned out damaged: it is then drawn again.
+    TexturePtr keptTexture(const SdlSpriteRaster::Sprite& sprite, int w, int h) {
+        TexturePtr texture(SDL_CreateTexture(renderer_, kSvgPixelFormat, SDL_TEXTUREACCESS_STREAMING, w, h));
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!texture || SDL_LockTexture(texture.get(), nullptr, &pixels, &pitch) != 0) return {};
+        const bool read = pitch == w * 4 && resources_.sprites.readKept(sprite, w, h, pixels);
+        SDL_UnlockTexture(texture.get());
+        return read ? asPicture(texture.release()) : TexturePtr{};
     }
     // A sprite's picture is blended over what lies under it and smoothed where it is scaled.
     static TexturePtr asPicture(SDL_Texture* texture) {
@@ -562,6 +589,7 @@ private:
     long frame_ = 0;
     bool drawsAhead_ = false;  // prepareAhead is called: a window's painter
     bool waitsForHelpers_ = false;
+    int software_ = 0;  // whether the renderer is SDL's software one: 1 yes, -1 no, 0 not asked yet
     bool whole_ = true;  // the last paint drew every picture in view
     bool dry_ = false;   // the tree walked to ask for its pictures, nothing drawn
     // A picture on its way to the renderer, a band of rows a step.

@@ -63,11 +63,9 @@ bool SdlOffscreen::screenshot(Engine& engine, const std::string& pngPath, std::s
     if (!s.painter || s.surface->w != w || s.surface->h != h) {
         s.painter.reset();
         s.renderer.reset();
+        // SDL clears a new surface's pixels.
         s.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
-        if (s.surface) {
-            SDL_FillRect(s.surface.get(), nullptr, 0);
-            s.renderer.reset(SDL_CreateSoftwareRenderer(s.surface.get()));
-        }
+        if (s.surface) s.renderer.reset(SDL_CreateSoftwareRenderer(s.surface.get()));
         if (!s.renderer) {
             error = std::string("cannot make a picture to draw into: ") + SDL_GetError();
             return false;

@@ -195,6 +195,11 @@ bool SdlSpriteRaster::keeps(Sprite& sprite, int w, int h) {
     return raster_->holds(RasterKey{sprite.contentHash, sprite.contentBytes, w, h});
 }
 
+bool SdlSpriteRaster::readKept(const Sprite& sprite, int w, int h, void* pixels) {
+    return raster_ && raster_->read(RasterKey{sprite.contentHash, sprite.contentBytes, w, h}, pixels,
+                                    static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+}
+
 bool SdlSpriteRaster::wouldKeep(int w, int h) const {
     return raster_ && raster_->takes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
 }

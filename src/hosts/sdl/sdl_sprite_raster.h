@@ -112,6 +112,12 @@ public:
     // cache holds SPRITE at W x H, and whether it would take one more of that size.
     bool keeps(Sprite& sprite, int w, int h);
     bool wouldKeep(int w, int h) const;
+    // Whether SPRITE's picture at W x H would come from the raster cache, read by readKept:
+    // the cache holds it and neither the helpers nor a drawing underway have it.
+    bool readsKept(Sprite& sprite, int w, int h) { return keeps(sprite, w, h) && !underway(&sprite, w, h); }
+    // Reads that picture into PIXELS, W x H in kSvgPixelFormat, rows of W * 4 bytes. False
+    // when the entry turned out damaged (the cache has dropped it, and says so).
+    bool readKept(const Sprite& sprite, int w, int h, void* pixels);
     // Whether the picture underway (or one of those with the helpers) is SPRITE's at W x H.
     bool underway(const Sprite* sprite, int w, int h) const;
     // The files are read again when next drawn (a maker changed one).
