@@ -759,6 +759,7 @@
           module = instance.exports;
           if (module._initialize) module._initialize();
           self.postMessage({ up: true, at: performance.timeOrigin + performance.now() });
+          if (early.length === 0) warmUp();
           for (const waiting of early.splice(0)) self.onmessage(waiting);
         }, (e) => self.postMessage({ failed: String(e) }));
         return;
@@ -766,6 +767,21 @@
       const answer = { job: asked.job, ...draw(asked.text, asked.w, asked.h, asked.band || 0, asked.bands || 1) };
       self.postMessage(answer, answer.pixels ? [answer.pixels.buffer] : []);
     };
+    // A worker's first picture took it half as long again as the next: the rasteriser's
+    // code is compiled when first called and made faster once it has run a while. With
+    // nothing asked yet (the game is still downloading), a small picture of the kinds of
+    // shapes and paints the game's have is drawn, whole and as a band, to get that done.
+    function warmUp() {
+      const picture = new TextEncoder().encode('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">' +
+        '<defs><linearGradient id="a" x2="0" y2="1"><stop offset="0" stop-color="#345"/>' +
+        '<stop offset="1" stop-color="#cba"/></linearGradient><radialGradient id="b">' +
+        '<stop offset="0" stop-color="#fff" stop-opacity=".8"/><stop offset="1" stop-color="#fff" stop-opacity="0"/>' +
+        '</radialGradient></defs><rect width="64" height="64" rx="4" fill="url(#a)"/>' +
+        '<circle cx="32" cy="24" r="16" fill="url(#b)"/><path d="M8 56C16 40 48 40 56 56Q32 64 8 56z" ' +
+        'fill="#642" stroke="#210" stroke-width="2" opacity=".9"/><g transform="rotate(15 32 32)">' +
+        '<ellipse cx="40" cy="40" rx="8" ry="4" fill="#ea5"/><polygon points="4,4 12,4 8,12" fill="#0a0"/></g></svg>');
+      for (const bands of [1, 2]) draw(picture.slice(), 256, 256, 0, bands);
+    }
     // TEXT (an SVG's bytes) drawn for W x H, band BAND of BANDS: { w, h, y0, y1, pixels }
     // (the whole picture's size, the band's rows), 0 x 0 when it cannot be.
     function draw(bytes, width, height, band, bands) {
