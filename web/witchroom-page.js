@@ -714,7 +714,10 @@
   const helpers = {
     state: 'starting',  // 'running' once the first is up; 'none' when none can be
     free: [],           // the workers waiting for a picture
-    queue: [],          // the pieces asked for while every worker was busy: one a worker at most
+    queue: [],          // the pieces not needed by a frame, asked while every worker was busy
+    // worker -> the sizes (in pixels) of the pieces posted to it and not back yet, in the
+    // order it draws them
+    posted: new Map(),
     // job -> { workers: those drawing its pieces, bands: how many, parts: those back,
     //          drawn: { w, h, parts } once whole (failed when it cannot be), now: a frame waits }
     jobs: new Map(),
@@ -835,16 +838,42 @@
     if (gameStarted && Module._wr_pictures_back) Module._wr_pictures_back();
   }
 
-  // The next piece waiting, if any, to WORKER; else it waits for one.
+  // PIECE to WORKER, which draws what it is given in turn.
+  function post(worker, piece) {
+    helpers.free = helpers.free.filter((w) => w !== worker);
+    helpers.jobs.get(piece.job).workers.add(worker);
+    helpers.posted.get(worker).push(piece.w * Math.ceil(piece.h / piece.bands));
+    worker.postMessage(piece, [piece.text.buffer]);
+  }
+  // The worker with the fewest pixels still to draw.
+  function leastBusy() {
+    let best = null, least = Infinity;
+    for (const worker of helpers.alive) {
+      const load = helpers.posted.get(worker).reduce((sum, pixels) => sum + pixels, 0);
+      if (load < least) { best = worker; least = load; }
+    }
+    return best;
+  }
+  // A piece a frame waits for goes at once to the worker with the least to draw, busy or
+  // not: handed out only as workers came back, the title's pieces each waited for this
+  // page's thread, which was making WebGL's context meanwhile (45 ms of a first visit).
+  function giveNow(piece) {
+    post(leastBusy(), piece);
+  }
+  // The next piece waiting, if any, to WORKER, which has nothing left to draw; else it
+  // waits for one.
   function giveWork(worker) {
     const next = helpers.queue.shift();
     if (!next) { helpers.free.push(worker); return; }
-    helpers.jobs.get(next.job).workers.add(worker);
-    worker.postMessage(next, [next.text.buffer]);
+    post(worker, next);
   }
-  // The pieces waiting to the workers waiting for one.
+  // The pieces waiting: those a frame waits for to the workers at once, the others to the
+  // workers waiting for one.
   function giveWaitingWork() {
-    while (helpers.free.length > 0 && helpers.queue.length > 0) giveWork(helpers.free.pop());
+    if (helpers.alive.size === 0) return;
+    for (const piece of helpers.queue.filter((waiting) => waiting.now)) giveNow(piece);
+    helpers.queue = helpers.queue.filter((waiting) => !waiting.now);
+    while (helpers.free.length > 0 && helpers.queue.length > 0) giveWork(helpers.free[helpers.free.length - 1]);
   }
   // How many more pieces the workers would take now: each free one, and each busy one with
   // nothing waiting for it yet (it goes on without waiting for the game's next frame).
@@ -853,6 +882,7 @@
   function helperGone(worker) {
     if (!helpers.alive.delete(worker)) return;
     helpers.free = helpers.free.filter((w) => w !== worker);
+    helpers.posted.delete(worker);
     for (const [job, held] of helpers.jobs)
       if (held.workers.has(worker) && !held.drawn) held.drawn = failed;
     if (helpers.alive.size === 0) {
@@ -886,6 +916,7 @@
         }
         started.push(worker);
         helpers.alive.add(worker);
+        helpers.posted.set(worker, []);
         helpers.free.push(worker);
         helpers.state = 'running';
         worker.onmessage = (event) => {
@@ -899,7 +930,9 @@
           } else {
             const held = helpers.jobs.get(answer.job);
             if (answer.pixels) api.helperPictures++;
-            giveWork(worker);
+            const posted = helpers.posted.get(worker);
+            posted.shift();
+            if (posted.length === 0) giveWork(worker);
             if (held) {
               answer.from = worker;
               pieceBack(held, answer);
@@ -934,8 +967,8 @@
   // The game's side of them: room, ask, finished, take, drop, hurry (web_svg_helpers.cpp).
   const helpersForGame = {
     room: () => (helpers.state === 'none' ? -1 : room()),
-    // NOW: a frame waits for it; it goes first, however many wait, and a tall one is
-    // shared out among the workers, a band of rows each.
+    // NOW: a frame waits for it; it goes to a worker at once, however many wait, and a
+    // tall one is shared out among the workers, a band of rows each.
     ask(job, text, w, h, now) {
       if (helpers.state === 'none') return false;
       if (!now && room() <= 0) return false;
@@ -956,6 +989,7 @@
       asked.now = true;
       helpers.jobs.get(job).now = true;
       helpers.queue.splice(firstNotNow(), 0, asked);
+      giveWaitingWork();
     },
     finished: (job) => { const held = helpers.jobs.get(job); return held ? held.drawn : null; },
     // Its pieces through PUT(bytes, offset).
