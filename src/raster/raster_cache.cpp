@@ -262,14 +262,18 @@ bool RasterCache::read(const RasterKey& key, void* pixels, size_t bytes) {
     return true;
 }
 
-void RasterCache::put(const RasterKey& key, const void* pixels, size_t bytes) {
+void RasterCache::put(const RasterKey& key, const void* pixels, size_t bytes) { wait(key, pixels, bytes, true); }
+
+void RasterCache::putBeside(const RasterKey& key, const void* pixels, size_t bytes) { wait(key, pixels, bytes, false); }
+
+void RasterCache::wait(const RasterKey& key, const void* pixels, size_t bytes, bool counted) {
     if (!writable_ || bytes != size_t(key.width) * size_t(key.height) * 4 || bytes > size_t(LZ4_MAX_INPUT_SIZE)) return;
     const std::string name = entryName(key, order_);
     if (holds(name)) return;
-    if (!pending_.empty() && pendingBytes_ + bytes > kWaitingLimit) return;
+    if (counted && !pending_.empty() && pendingBytes_ + bytes > kWaitingLimit) return;
     const auto* begin = static_cast<const unsigned char*>(pixels);
-    pending_.push_back({key, name, std::vector<unsigned char>(begin, begin + bytes), {}, 0});
-    pendingBytes_ += bytes;
+    pending_.push_back({key, name, std::vector<unsigned char>(begin, begin + bytes), {}, 0, counted});
+    if (counted) pendingBytes_ += bytes;
 }
 
 bool RasterCache::holds(const RasterKey& key) const { return holds(entryName(key, order_)); }
@@ -279,6 +283,24 @@ bool RasterCache::holds(const std::string& name) const {
     for (const Pending& p : pending_)
         if (p.name == name) return true;
     return false;
+}
+
+std::optional<RasterKey> RasterCache::heldAtAnySize(uint64_t contentHash, uint64_t contentBytes) const {
+    for (const Pending& p : pending_)
+        if (p.key.contentHash == contentHash && p.key.contentBytes == contentBytes) return p.key;
+    // The entries' names begin with the content's hash and length, so that they lie
+    // together in the listing, each followed by its size.
+    char begins[48];
+    std::snprintf(begins, sizeof begins, "%016llx-%llx-", static_cast<unsigned long long>(contentHash),
+                  static_cast<unsigned long long>(contentBytes));
+    const size_t length = std::strlen(begins);
+    for (auto it = known_.lower_bound(begins); it != known_.end() && it->first.starts_with(begins); ++it) {
+        int w = 0, h = 0;
+        if (std::sscanf(it->first.c_str() + length, "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) continue;
+        const RasterKey key{contentHash, contentBytes, w, h};
+        if (entryName(key, order_) == it->first) return key;
+    }
+    return std::nullopt;
 }
 
 bool RasterCache::takes(size_t bytes) const {
@@ -301,7 +323,7 @@ void RasterCache::writePending(const std::function<bool()>& timeLeft) {
         if (timeLeft && !timeLeft()) return;
         Pending& p = pending_.front();
         if (!writable_) {
-            pendingBytes_ -= p.pixels.size();
+            if (p.counted) pendingBytes_ -= p.pixels.size();
             pending_.erase(pending_.begin());
             continue;
         }
@@ -315,7 +337,7 @@ void RasterCache::writePending(const std::function<bool()>& timeLeft) {
             const int size = LZ4_compress_default(reinterpret_cast<const char*>(p.pixels.data() + p.packed),
                                                   p.entry.data() + at + 4, piece, bound);
             if (size <= 0) {
-                pendingBytes_ -= p.pixels.size();
+                if (p.counted) pendingBytes_ -= p.pixels.size();
                 pending_.erase(pending_.begin());
                 continue;
             }
@@ -326,7 +348,7 @@ void RasterCache::writePending(const std::function<bool()>& timeLeft) {
         }
         Pending done = std::move(p);
         pending_.erase(pending_.begin());
-        pendingBytes_ -= done.pixels.size();
+        if (done.counted) pendingBytes_ -= done.pixels.size();
         std::vector<unsigned char>().swap(done.pixels);  // freed before the entry goes out
         std::string& entry = done.entry;
         const size_t size = entry.size() - kHeaderBytes;

@@ -65,6 +65,7 @@ struct RasterKey {
     uint64_t contentHash = 0;
     uint64_t contentBytes = 0;
     int width = 0, height = 0;
+    friend bool operator==(const RasterKey&, const RasterKey&) = default;
 };
 
 // A 64-bit hash of BYTES, for content keys and the entries' checksums (not cryptographic).
@@ -96,10 +97,17 @@ public:
     // Keeps a copy of PIXELS for KEY, written by the next writePending and read from
     // memory until then; not when kWaitingLimit bytes are already waiting.
     void put(const RasterKey& key, const void* pixels, size_t bytes);
+    // The same for a small picture that comes with a frame (a text): kept beside those
+    // counted against kWaitingLimit, so that it never takes the room of a large one drawn
+    // ahead of need, whose place the painter holds in its queue while it waits for room.
+    void putBeside(const RasterKey& key, const void* pixels, size_t bytes);
 
     bool hasPending() const { return !pending_.empty() || !touched_.empty(); }
     // Whether KEY's picture is here, written or waiting to be.
     bool holds(const RasterKey& key) const;
+    // The key of a picture here for CONTENTHASH and CONTENTBYTES at whatever size it was
+    // put, for one whose size comes out of drawing it (a text): asked before it is drawn.
+    std::optional<RasterKey> heldAtAnySize(uint64_t contentHash, uint64_t contentBytes) const;
     // Whether a picture of BYTES put now would be kept.
     bool takes(size_t bytes) const;
     // Writes what was put and marks what was read, while TIMELEFT says there is time
@@ -121,7 +129,9 @@ private:
         std::vector<unsigned char> pixels;
         std::string entry;  // the header's room and the pieces packed so far
         size_t packed = 0;  // bytes of PIXELS in them
+        bool counted = true;  // against kWaitingLimit
     };
+    void wait(const RasterKey& key, const void* pixels, size_t bytes, bool counted);
     // Whether the entry NAME is here, written or waiting to be.
     bool holds(const std::string& name) const;
     void drop(const std::string& name, const std::string& why);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -44,8 +46,9 @@ protected:
     void writeSvg(const std::string& text) { std::ofstream(folder_ / "sprites" / "square.svg") << text; }
     fs::path cacheFolder() const { return folder_ / "raster-cache"; }
 
-    // A start of the game: a new host and a scene of one picture over the whole screen.
-    void start() {
+    // A start of the game: a new host and a scene of one picture over the whole screen, or
+    // of what BUILD makes.
+    void start(const std::function<void(Scene&)>& build = {}) {
         engine_.reset();
         host_.reset();
         assets_ = AssetCatalog::scan(folder_);
@@ -54,24 +57,52 @@ protected:
         options.width = kWidth;
         options.height = kHeight;
         options.rasterCache = cacheFolder().string();
+        options.fontPath = font_.string();
         std::string error;
         host_ = SdlHost::create(options, assets_, log_, error);
         ASSERT_TRUE(host_) << error;
         engine_ = std::make_unique<Engine>(registry_, memory_.services());
         engine_->setScreen(testing::wholeScreen(kWidth, kHeight));
         auto scene = std::make_unique<Scene>("Picture");
-        Object& o = scene->create("Square");
-        o.rect().anchorMin = Vec2{0, 0};
-        o.rect().anchorMax = Vec2{1, 1};
-        o.rect().position = Vec3{0, 0, 0};
-        o.rect().size = Vec2{0, 0};
-        o.image().emplace();
-        o.image()->sprite.name = "square";
+        if (build) {
+            build(*scene);
+        } else {
+            Object& o = wholeScreen(*scene, "Square");
+            o.image().emplace();
+            o.image()->sprite.name = "square";
+        }
         engine_->setScene(std::move(scene));
         engine_->frame(1.0 / 60);
     }
 
+    static Object& wholeScreen(Scene& scene, const char* name) {
+        Object& o = scene.create(name);
+        o.rect().anchorMin = Vec2{0, 0};
+        o.rect().anchorMax = Vec2{1, 1};
+        o.rect().position = Vec3{0, 0, 0};
+        o.rect().size = Vec2{0, 0};
+        return o;
+    }
+
     Rgba shoot() { return testing::shootMiddle(*host_, *engine_, folder_ / "shot.png"); }
+
+    // Swaps the one entry's pixels for green ones under the same key, so that a start that
+    // shows green has read it.
+    void turnTheEntryGreen() {
+        ASSERT_EQ(entries().size(), 1u);
+        unsigned long long hash = 0, bytes = 0;
+        int w = 0, h = 0;
+        ASSERT_EQ(std::sscanf(entries()[0].filename().c_str(), "%llx-%llx-%dx%d", &hash, &bytes, &w, &h), 4);
+        fs::remove(entries()[0]);
+        RasterCache cache(std::make_unique<FolderRasterStorage>(cacheFolder()), log_);
+        std::vector<unsigned char> green(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < green.size(); i += 4) {  // ARGB8888 as the machine stores it
+            const uint32_t argb = 0xff00ff00u;
+            std::memcpy(&green[i], &argb, 4);
+        }
+        cache.put(RasterKey{hash, bytes, w, h}, green.data(), green.size());
+        cache.writePending();
+    }
 
     std::vector<fs::path> entries() const {
         std::vector<fs::path> out;
@@ -90,6 +121,7 @@ protected:
     }
 
     MemoryLog log_;
+    fs::path font_;  // the UI font, where not the system's
 };
 
 constexpr Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
@@ -101,21 +133,10 @@ TEST_F(RasterPaintTest, AStartShowsTheCachedPictureOfTheFileAsItIsNeverAnOlderOn
     host_->keepPictures();
     ASSERT_EQ(entries().size(), 1u);
 
-    // Swap the entry's pixels for green ones under the same key: the next start must
-    // show green, which proves the picture comes from the cache and not the SVG.
+    // The next start must show green, which proves the picture comes from the cache and
+    // not the SVG.
     const std::string svg = readAll(folder_ / "sprites" / "square.svg");
-    const RasterKey key{rasterHash(svg), svg.size(), kWidth, kHeight};
-    fs::remove(entries()[0]);
-    {
-        RasterCache cache(std::make_unique<FolderRasterStorage>(cacheFolder()), log_);
-        std::vector<unsigned char> green(size_t(kWidth) * kHeight * 4);
-        for (size_t i = 0; i < green.size(); i += 4) {  // ARGB8888 as the machine stores it
-            const uint32_t argb = 0xff00ff00u;
-            std::memcpy(&green[i], &argb, 4);
-        }
-        cache.put(key, green.data(), green.size());
-        cache.writePending();
-    }
+    turnTheEntryGreen();
     start();
     EXPECT_EQ(shoot(), kGreen);
 
@@ -126,6 +147,50 @@ TEST_F(RasterPaintTest, AStartShowsTheCachedPictureOfTheFileAsItIsNeverAnOlderOn
     EXPECT_EQ(shoot(), kBlue);
     host_->keepPictures();
     EXPECT_EQ(entries().size(), 2u);
+    EXPECT_TRUE(cacheLines().empty());
+}
+
+// A text's picture is kept as the pictures from SVG are, and a later start reads it back
+// rather than draw it, until anything it is drawn from changes.
+TEST_F(RasterPaintTest, ATextIsKeptAsItsPictureUntilWhatItIsDrawnFromChanges) {
+    font_ = folder_ / "ui.ttf";
+    fs::copy_file("/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Regular.ttf", font_);
+    TextPart text;
+    text.value = "魔女";
+    text.size = 60;
+    text.color = Color{1, 1, 1, 1};
+    const auto label = [&text](Scene& scene) { wholeScreen(scene, "Label").text() = text; };
+    start(label);
+    shoot();
+    host_->keepPictures();
+    turnTheEntryGreen();
+    start(label);
+    EXPECT_EQ(shoot(), kGreen);
+    const TextPart kept = text;
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"another text", [&] { text.value = "部屋"; }},
+        {"another colour", [&] { text.color = Color{1, 1, 0, 1}; }},
+        {"another size", [&] { text.size = 50; }},
+        {"bold", [&] { text.bold = true; }},
+        {"another font in the file", [&] {
+             fs::copy_file("/usr/share/fonts/truetype/bizud-gothic/BIZUDGothic-Bold.ttf", font_,
+                           fs::copy_options::overwrite_existing);
+         }},
+    };
+    // The same font written again, its time of change another: still the same picture.
+    fs::last_write_time(font_, fs::last_write_time(font_) + std::chrono::seconds(5));
+    start(label);
+    EXPECT_EQ(shoot(), kGreen);
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        text = kept;
+        c.change();
+        start(label);
+        EXPECT_NE(shoot(), kGreen) << "the old text's picture was shown";
+    }
     EXPECT_TRUE(cacheLines().empty());
 }
 

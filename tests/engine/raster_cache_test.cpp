@@ -166,6 +166,35 @@ TEST_F(RasterCacheTest, WhatWaitsToBeWrittenIsBounded) {
     EXPECT_TRUE(log_.lines().empty());
 }
 
+// A picture whose size comes out of drawing it (a text) is found by its content alone,
+// waiting or written, and waits beside the others: it never takes their room.
+TEST_F(RasterCacheTest, APictureKeptBesideIsFoundByItsContentAndTakesNoRoom) {
+    auto cache = open(RasterCache::kDefaultLimit);
+    const int side = int(std::sqrt(double(RasterCache::kWaitingLimit) / 10));  // two fit, three do not
+    const std::vector<unsigned char> pixels(size_t(side) * side * 4, 0x5a);
+    const RasterKey first{0x2000u, 7u, side, side}, second{0x2001u, 7u, side, side};
+    const RasterKey text{0x4000u, 9u, 30, 12}, wide{0x4001u, 9u, side, side};
+    const std::vector<unsigned char> textPixels(size_t(30) * 12 * 4, 0x33);
+    EXPECT_FALSE(cache->heldAtAnySize(text.contentHash, text.contentBytes));
+    cache->put(first, pixels.data(), pixels.size());
+    cache->putBeside(text, textPixels.data(), textPixels.size());
+    cache->putBeside(wide, pixels.data(), pixels.size());
+    cache->put(second, pixels.data(), pixels.size());
+    std::vector<unsigned char> out(pixels.size());
+    EXPECT_TRUE(cache->read(second, out.data(), out.size())) << "the pictures beside took its room";
+    EXPECT_EQ(cache->heldAtAnySize(text.contentHash, text.contentBytes), text) << "waiting";
+    cache->writePending();
+    cache = open(RasterCache::kDefaultLimit);
+    EXPECT_EQ(cache->heldAtAnySize(text.contentHash, text.contentBytes), text) << "written";
+    EXPECT_EQ(cache->heldAtAnySize(wide.contentHash, wide.contentBytes), wide);
+    EXPECT_FALSE(cache->heldAtAnySize(text.contentHash, text.contentBytes + 1));
+    EXPECT_FALSE(cache->heldAtAnySize(text.contentHash + 2, text.contentBytes));
+    std::vector<unsigned char> back(textPixels.size());
+    EXPECT_TRUE(cache->read(text, back.data(), back.size()));
+    EXPECT_EQ(back, textPixels);
+    EXPECT_TRUE(log_.lines().empty());
+}
+
 // Whatever stands at one entry's name instead of its file costs that one picture, said
 // once, and never the cache: the name is cleared and the picture kept again.
 TEST_F(RasterCacheTest, AnythingButAFileAtAnEntrysNameIsDroppedAndTheEntryWrittenAgain) {

@@ -235,12 +235,14 @@ describe('the web build in chromium', { timeout: 600000 }, () => {
 
     await page.reload({ waitUntil: 'load' });
     await page.evaluate(() => window.witchroom.ready);
-    await new Promise((r) => setTimeout(r, 500));
+    const keptNow = await keptPictures(page);
     // The pictures the title shows are read; those drawn ahead for what a tap opens stay
-    // kept, unread, until it opens.
+    // kept, unread, until it opens. What this visit writes is only what the first had not
+    // drawn (the cover of an ad that has come in meanwhile, say).
     const read = await page.evaluate(() => [...window.witchroom.pictures.read]);
     assert.ok(read.length > 0 && read.every((name) => kept.includes(name)), `read ${read} of ${kept}`);
-    assert.deepEqual(await pictures(), { reads: read.length, writes: 0 }, 'every picture shown read, none drawn');
+    const added = keptNow.filter((name) => !kept.includes(name));
+    assert.deepEqual(await pictures(), { reads: read.length, writes: added.length }, 'every picture shown read, none drawn again');
 
     // One entry the title reads cut short: dropped with one line, drawn from its SVG and kept again.
     const damaged = read[0];

@@ -4,9 +4,13 @@
 #include <SDL_ttf.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "base/safe_files.h"
+#include "raster/raster_cache.h"
 
 namespace wr {
 
@@ -60,6 +64,36 @@ TTF_Font* SdlFonts::font(int pixels, bool bold) {
 }
 
 void SdlFonts::close() { fonts_.clear(); }
+
+const std::string& SdlFonts::identity() {
+    if (!identity_.empty() || identityUnknown_) return identity_;
+    // A font file begins with the list of its tables, each with its checksum: that list
+    // and the file's length tell one font from another without reading it all (a start
+    // that finds its texts kept opens no font), and are the same wherever the file lies
+    // and whenever it was written (the browser writes its files at every start).
+    for (const std::string* path : {&regular_, &bold_}) {
+        const File* mapped = file(*path);
+        if (!mapped) {  // opened by its path, if at all: nothing tells its content
+            identityUnknown_ = true;
+            identity_.clear();
+            return identity_;
+        }
+        const size_t head = std::min<size_t>(mapped->size, 4096);
+        char line[64];
+        std::snprintf(line, sizeof line, "\t%zu\t%016llx\n", mapped->size,
+                      static_cast<unsigned long long>(rasterHash(std::string_view(static_cast<const char*>(mapped->bytes), head))));
+        identity_ += *path + line;
+    }
+    const SDL_version ttf = *TTF_Linked_Version();
+    int ft[3] = {}, hb[3] = {};
+    TTF_GetFreeTypeVersion(&ft[0], &ft[1], &ft[2]);
+    TTF_GetHarfBuzzVersion(&hb[0], &hb[1], &hb[2]);
+    char versions[96];
+    std::snprintf(versions, sizeof versions, "SDL_ttf %d.%d.%d FreeType %d.%d.%d HarfBuzz %d.%d.%d hinting %d", ttf.major,
+                  ttf.minor, ttf.patch, ft[0], ft[1], ft[2], hb[0], hb[1], hb[2], kHinting);
+    identity_ += versions;
+    return identity_;
+}
 
 // PATH's bytes, or null where it cannot be mapped (the font is then opened by its path).
 const SdlFonts::File* SdlFonts::file(const std::string& path) {

@@ -33,6 +33,11 @@ public:
     TTF_Font* font(int pixels, bool bold);
     // Closes every font, before TTF_Quit; the files stay mapped for a later start.
     void close();
+    // What a text drawn with these fonts looks like besides the text itself, for keeping
+    // its picture: each file's path, length and list of tables with their checksums, and
+    // the versions of SDL_ttf, FreeType and HarfBuzz. Read once; empty where a file
+    // cannot be read so.
+    const std::string& identity();
 
 private:
     struct File;
@@ -50,6 +55,8 @@ private:
     };
     std::map<std::string, Face> fonts_;  // by file
     std::set<std::string> badFiles_;
+    std::string identity_;
+    bool identityUnknown_ = false;
 };
 
 }  // namespace wr

@@ -554,9 +554,16 @@ private:
         SDL_RenderCopy(renderer_, cached.texture.get(), nullptr, &dst);
     }
 
-    // The text as one picture (sdl_text_picture.h), made a texture.
+    // The text as one picture (sdl_text_picture.h), made a texture. It is kept in the raster
+    // cache as the pictures from SVG are, so that a later start reads it back rather than
+    // open the fonts and shape it: the title's six labels were a third of its paint.
     void renderText(Cached& cached, const TextPart& text, int pixels, int boxWidth, Uint32 rgb) {
-        const SdlSurfacePtr block = textPicture(resources_.fonts, text, pixels, boxWidth, rgb);
+        const std::string source = textPictureSource(resources_.fonts, text, pixels, boxWidth, rgb);
+        SdlSurfacePtr block = resources_.sprites.readKeptBySource(source);
+        if (!block) {
+            block = textPicture(resources_.fonts, text, pixels, boxWidth, rgb);
+            if (block) resources_.sprites.keepBySource(source, *block);
+        }
         if (!block) return;
         cached.texture.reset(SDL_CreateTextureFromSurface(renderer_, block.get()));
         if (!cached.texture) return;

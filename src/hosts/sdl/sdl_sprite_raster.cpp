@@ -200,6 +200,23 @@ bool SdlSpriteRaster::readKept(const Sprite& sprite, int w, int h, void* pixels)
                                     static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
 }
 
+SdlSurfacePtr SdlSpriteRaster::readKeptBySource(const std::string& source) {
+    if (!raster_ || source.empty()) return {};
+    const std::optional<RasterKey> key = raster_->heldAtAnySize(rasterHash(source), source.size());
+    if (!key) return {};
+    SdlSurfacePtr out = unclearedSurface(key->width, key->height, SDL_PIXELFORMAT_ARGB8888);
+    const size_t bytes = static_cast<size_t>(key->width) * static_cast<size_t>(key->height) * 4;
+    if (!out || out->pitch != key->width * 4 || !raster_->read(*key, out->pixels, bytes)) return {};
+    return out;
+}
+
+void SdlSpriteRaster::keepBySource(const std::string& source, const SDL_Surface& picture) {
+    if (!raster_ || source.empty() || picture.format->format != SDL_PIXELFORMAT_ARGB8888 || picture.pitch != picture.w * 4)
+        return;
+    raster_->putBeside(RasterKey{rasterHash(source), source.size(), picture.w, picture.h}, picture.pixels,
+                 static_cast<size_t>(picture.w) * static_cast<size_t>(picture.h) * 4);
+}
+
 bool SdlSpriteRaster::wouldKeep(int w, int h) const {
     return raster_ && raster_->takes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
 }

@@ -118,6 +118,12 @@ public:
     // Reads that picture into PIXELS, W x H in kSvgPixelFormat, rows of W * 4 bytes. False
     // when the entry turned out damaged (the cache has dropped it, and says so).
     bool readKept(const Sprite& sprite, int w, int h, void* pixels);
+    // A picture whose size comes out of drawing it (a text, in ARGB), kept in the raster
+    // cache under SOURCE, all it is drawn from: read back, or null where it is not kept
+    // (or SOURCE is empty: nothing tells what it was drawn from).
+    SdlSurfacePtr readKeptBySource(const std::string& source);
+    // PICTURE kept so (written with the other pictures drawn lately).
+    void keepBySource(const std::string& source, const SDL_Surface& picture);
     // Whether the picture underway (or one of those with the helpers) is SPRITE's at W x H.
     bool underway(const Sprite* sprite, int w, int h) const;
     // The files are read again when next drawn (a maker changed one).

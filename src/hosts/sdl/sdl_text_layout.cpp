@@ -307,6 +307,8 @@ Language writtenIn(const std::string& text) {
 
 void prepareLineRules(Language language) { lineRules(language); }
 
+const char* lineRulesVersion() { return U_ICU_VERSION; }
+
 std::vector<std::string> wrapText(const std::string& text, int maxWidth, const TextMeasure& measure,
                                   Language language) {
     // A text with no line end that fits its box whole is its one line: every run would go

@@ -34,6 +34,8 @@ std::vector<std::string> wrapText(const std::string& text, int maxWidth, const T
 // that fits its box whole needs none): their first opening reads ICU's data and builds
 // the rules, which a page does when it is idle rather than in a frame.
 void prepareLineRules(Language language);
+// Which line rules those are (ICU's version): a text kept as a picture names it.
+const char* lineRulesVersion();
 
 // The distance in pixels from one line's top to the next in a label of text PIXELS high:
 // SPACING times that where the label sets one (TextPart::lineSpacing), else the font's own

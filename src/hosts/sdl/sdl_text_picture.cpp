@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,17 @@ SdlSurfacePtr textPicture(SdlFonts& fonts, const TextPart& text, int pixels, int
         SDL_BlitSurface(lines[i].get(), nullptr, block.get(), &at);
     }
     return block;
+}
+
+std::string textPictureSource(SdlFonts& fonts, const TextPart& text, int pixels, int boxWidth, uint32_t rgb) {
+    if (fonts.identity().empty()) return {};
+    // The first line names this way of drawing texts: a change to it (textPicture above)
+    // changes the number, and no picture of the old way is read again.
+    char setting[160];
+    std::snprintf(setting, sizeof setting, "text picture 1\nsize %d bold %d rgb %06x box %d align %d spacing %.9g\n", pixels,
+                  text.bold ? 1 : 0, static_cast<unsigned>(rgb), boxWidth, static_cast<int>(text.align),
+                  static_cast<double>(text.lineSpacing));
+    return setting + fonts.identity() + "\nline rules " + lineRulesVersion() + "\n" + text.value;
 }
 
 }  // namespace wr
