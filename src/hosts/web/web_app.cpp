@@ -364,6 +364,8 @@ void failedToStart(const std::string& error) {
     wr_js_failed(error.c_str());
 }
 
+void startFrames(void* app) { emscripten_set_main_loop_arg(animationFrame, app, 0, 0); }
+
 void openWindow(void* data) {
     auto* app = static_cast<WebApp*>(data);
     std::string error;
@@ -371,7 +373,11 @@ void openWindow(void* data) {
         failedToStart(error);
         return;
     }
-    emscripten_set_main_loop_arg(animationFrame, app, 0, 0);
+    // The helpers' pictures that came back while the renderer was made wait in the page's
+    // queue: the frames start behind them, so that the first frame is painted the moment
+    // they are in (the page does that itself) rather than after an animation frame that
+    // still waits for them.
+    emscripten_async_call(startFrames, app, 0);
 }
 
 }  // namespace
