@@ -377,7 +377,10 @@ void openWindow(void* data) {
     // queue: the frames start behind them, so that the first frame is painted the moment
     // they are in (the page does that itself) rather than after an animation frame that
     // still waits for them.
-    emscripten_async_call(startFrames, app, 0);
+    if (app->waitsForHelpers())
+        emscripten_async_call(startFrames, app, 0);
+    else
+        startFrames(app);
 }
 
 }  // namespace
