@@ -69,7 +69,7 @@ const std::string& SdlFonts::identity() {
     if (!identity_.empty() || identityUnknown_) return identity_;
     // A font file begins with the list of its tables, each with its checksum: that list
     // and the file's length tell one font from another without reading it all (a start
-    // that finds its texts kept opens no font), and are the same wherever the file lies
+    // that finds its texts kept opens no face), and are the same wherever the file lies
     // and whenever it was written (the browser writes its files at every start).
     for (const std::string* path : {&regular_, &bold_}) {
         const File* mapped = file(*path);
