@@ -27,12 +27,16 @@ constexpr size_t kScratchBytes = 16u << 20;
 // a fraction of a millisecond for a shape across a phone's screen.
 [[maybe_unused]] constexpr int kRowsAStep = 32;
 
-// A surface of W x H pixels in FORMAT, its pixels not cleared: for one written whole at
-// once. SDL clears every new surface, which for a wall's picture from the helpers took
-// about as long as its upload.
+// The bytes of a W x H picture of four-byte pixels, rows unpadded: as the raster cache
+// and the helpers hold them.
+size_t pictureBytes(int w, int h) { return static_cast<size_t>(w) * static_cast<size_t>(h) * 4; }
+
+// A surface of W x H pixels in FORMAT, rows of W * 4 bytes, its pixels not cleared: for
+// one written whole at once. SDL clears every new surface, which for a wall's picture
+// from the helpers took about as long as its upload.
 SdlSurfacePtr unclearedSurface(int w, int h, uint32_t format) {
     if (w <= 0 || h <= 0 || w > INT32_MAX / 4) return {};
-    void* pixels = SDL_malloc(size_t(w) * size_t(h) * 4);
+    void* pixels = SDL_malloc(pictureBytes(w, h));
     if (!pixels) return {};
     SdlSurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, format));
     if (!surface) {
@@ -196,8 +200,8 @@ bool SdlSpriteRaster::keeps(Sprite& sprite, int w, int h) {
 }
 
 bool SdlSpriteRaster::readKept(const Sprite& sprite, int w, int h, void* pixels) {
-    return raster_ && raster_->read(RasterKey{sprite.contentHash, sprite.contentBytes, w, h}, pixels,
-                                    static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    return raster_ &&
+           raster_->read(RasterKey{sprite.contentHash, sprite.contentBytes, w, h}, pixels, pictureBytes(w, h));
 }
 
 SdlSurfacePtr SdlSpriteRaster::readKeptBySource(const std::string& source) {
@@ -205,20 +209,19 @@ SdlSurfacePtr SdlSpriteRaster::readKeptBySource(const std::string& source) {
     const std::optional<RasterKey> key = raster_->heldAtAnySize(rasterHash(source), source.size());
     if (!key) return {};
     SdlSurfacePtr out = unclearedSurface(key->width, key->height, SDL_PIXELFORMAT_ARGB8888);
-    const size_t bytes = static_cast<size_t>(key->width) * static_cast<size_t>(key->height) * 4;
-    if (!out || out->pitch != key->width * 4 || !raster_->read(*key, out->pixels, bytes)) return {};
+    if (!out || !raster_->read(*key, out->pixels, pictureBytes(key->width, key->height))) return {};
     return out;
 }
 
 void SdlSpriteRaster::keepBySource(const std::string& source, const SDL_Surface& picture) {
-    if (!raster_ || source.empty() || picture.format->format != SDL_PIXELFORMAT_ARGB8888 || picture.pitch != picture.w * 4)
-        return;
+    const bool argbRows = picture.format->format == SDL_PIXELFORMAT_ARGB8888 && picture.pitch == picture.w * 4;
+    if (!raster_ || source.empty() || !argbRows) return;
     raster_->putBeside(RasterKey{rasterHash(source), source.size(), picture.w, picture.h}, picture.pixels,
-                 static_cast<size_t>(picture.w) * static_cast<size_t>(picture.h) * 4);
+                       pictureBytes(picture.w, picture.h));
 }
 
 bool SdlSpriteRaster::wouldKeep(int w, int h) const {
-    return raster_ && raster_->takes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    return raster_ && raster_->takes(pictureBytes(w, h));
 }
 
 bool SdlSpriteRaster::underway(const Sprite* sprite, int w, int h) const {
@@ -339,7 +342,7 @@ SdlSurfacePtr SdlSpriteRaster::finish(const RasterKey& key, int w, int h, SdlSur
         own = std::move(fit);
     }
     if (own && raster_ && own->pitch == w * 4)
-        raster_->put(key, own->pixels, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        raster_->put(key, own->pixels, pictureBytes(w, h));
     return own;
 }
 
@@ -391,7 +394,7 @@ SdlSurfacePtr SdlSpriteRaster::takeFromHelper(std::vector<Job>::iterator asked, 
     jobs_.erase(asked);
     SdlSurfacePtr own;
     if (pw > 0 && ph > 0) own = unclearedSurface(pw, ph, kSvgPixelFormat);
-    if (!own || own->pitch != pw * 4) {
+    if (!own) {
         helpers_->drop(done.id);
         if (pw > 0 && ph > 0) SDL_SetError("Out of memory");
         else SDL_SetError("Couldn't parse SVG image");
@@ -405,7 +408,7 @@ SdlSurfacePtr SdlSpriteRaster::takeFromHelper(std::vector<Job>::iterator asked, 
 // them, into pixels of its own) for takeCached.
 bool SdlSpriteRaster::readCached(const RasterKey& key) {
     if (!raster_) return false;
-    const size_t bytes = static_cast<size_t>(key.width) * static_cast<size_t>(key.height) * 4;
+    const size_t bytes = pictureBytes(key.width, key.height);
     std::vector<unsigned char>& pixels = bytes <= kScratchBytes ? scratch_ : large_;
     if (pixels.size() < bytes) pixels.resize(bytes);
     const bool read = raster_->read(key, pixels.data(), bytes);
