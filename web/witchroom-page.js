@@ -714,7 +714,9 @@
   const helpers = {
     state: 'starting',  // 'running' once the first is up; 'none' when none can be
     free: [],           // the workers waiting for a picture
-    queue: [],          // the pieces not needed by a frame, asked while every worker was busy
+    // the pieces waiting for a worker: any before the workers are up, then those no frame
+    // waits for (those go to a worker at once)
+    queue: [],
     // worker -> the sizes (in pixels) of the pieces posted to it and not back yet, in the
     // order it draws them
     posted: new Map(),

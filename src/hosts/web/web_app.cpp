@@ -160,8 +160,8 @@ public:
     // page only between its tasks). Where they all came from the raster cache, it goes on.
     bool waitsForHelpers() const { return host_->picturesWithHelpers(); }
 
-    // The renderer, and the first frame begun: the next animation frame shows it once its
-    // pictures are back.
+    // The renderer, and the first frame begun: it is shown once its pictures are back (the
+    // page paints it the moment the last one is).
     bool openWindow(std::string& error) {
         if (!host_->openRenderer(error)) return false;
         host_->linkRendererPrograms();
@@ -366,6 +366,15 @@ void failedToStart(const std::string& error) {
 
 void startFrames(void* app) { emscripten_set_main_loop_arg(animationFrame, app, 0, 0); }
 
+// STEP of APP's start in a task of its own while the helpers draw its first frame's
+// pictures, so that the page can hand them over and take them back in between; else at once.
+void nextStep(WebApp* app, void (*step)(void*)) {
+    if (app->waitsForHelpers())
+        emscripten_async_call(step, app, 0);
+    else
+        step(app);
+}
+
 void openWindow(void* data) {
     auto* app = static_cast<WebApp*>(data);
     std::string error;
@@ -377,10 +386,7 @@ void openWindow(void* data) {
     // queue: the frames start behind them, so that the first frame is painted the moment
     // they are in (the page does that itself) rather than after an animation frame that
     // still waits for them.
-    if (app->waitsForHelpers())
-        emscripten_async_call(startFrames, app, 0);
-    else
-        startFrames(app);
+    nextStep(app, startFrames);
 }
 
 }  // namespace
@@ -398,12 +404,9 @@ int startInPage(const std::vector<std::string>& args, const Registry& registry) 
         return 2;
     }
     gApp = app;
-    // Main returns and the page lives on: the window comes (in a task of its own while
-    // the helpers draw), then the frames, from the browser's animation frames.
-    if (app->waitsForHelpers())
-        emscripten_async_call(openWindow, app, 0);
-    else
-        openWindow(app);
+    // Main returns and the page lives on: the window comes, then the frames, from the
+    // browser's animation frames.
+    nextStep(app, openWindow);
     return 0;
 }
 
